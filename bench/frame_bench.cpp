@@ -1,0 +1,256 @@
+// The frame: RenderFrame plus the buffer swap in a real context on a private Xvfb, against a
+// floor that sends the very same GL call stream from arrays worked out beforehand: what any
+// program drawing this scene must pay the driver. The two are alternated frame by frame in one
+// process, for each normal mode, and the medians compared. Also counts the whole process's
+// heap allocations per frame (SDL and Mesa included) once warmed up.
+#include "render.h"
+#include "support/gl_window.h"
+#include "support/xserver.h"
+#include "surface.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+}
+
+namespace {
+
+std::atomic<long> allocationCount{0};
+
+} // namespace
+
+// HACK: interposes the C library's allocator for the whole process, so that Mesa's and SDL's
+// allocations are counted as well as ours.
+extern "C" void *malloc(size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void *calloc(size_t count, size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+extern "C" void *realloc(void *pointer, size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(pointer, size);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+time_t FixedClock(time_t *out)
+{
+    if (out) *out = 1'000'000;
+    return 1'000'000;
+}
+
+void PrepareRain()
+{
+    surfaceHeights = {};
+    priorHeights = {};
+    dropHeights = {};
+    dropClock = FixedClock;
+    lastDropTime = 1'000'000;
+    dropInterval = 1;
+    frameCount = 0;
+    std::srand(5);
+    for (int frame = 0; frame < 200; ++frame) {
+        if (frame % 7 == 0) PlaceRandomDrop();
+        ExchangeHeightGrids();
+        StepRipples();
+        AdvanceDrops();
+    }
+}
+
+// The stream of one frame, worked out in advance: per cell its normals and four vertices.
+struct FloorFrame {
+    std::vector<float> normals;  // 3 per normal sent
+    std::vector<float> vertices; // 12 per cell
+    std::vector<float> drops;    // x, d, z per drop line
+    int normalsPerCell = 0;
+    float angle = 0.0f;
+};
+
+FloorFrame PrecomputeFloor()
+{
+    FloorFrame f;
+    f.normalsPerCell = smoothNormals ? 4 : (faceNormals ? 1 : 0);
+    const HeightGrid saved = surfaceHeights;
+    ExchangeHeightGrids(); // what RenderFrame draws
+    if (f.normalsPerCell) ComputeCornerNormals();
+    // Read the normals back through a frame's worth of cells, as the renderer sends them.
+    GLfloat current[4] = {};
+    for (int c = 0; c < 99; ++c) {
+        for (int r = 0; r < 99; ++r) {
+            const int corners[4] = {3, 1, 2, 4};
+            for (int k = 0; k < f.normalsPerCell; ++k) {
+                SetCornerNormal(r, c, corners[k]);
+                glGetFloatv(GL_CURRENT_NORMAL, current);
+                f.normals.insert(f.normals.end(), {current[0], current[1], current[2]});
+            }
+            const auto &s = surfaceHeights;
+            const float x = static_cast<float>(r - 50), z = static_cast<float>(c - 50);
+            f.vertices.insert(f.vertices.end(),
+                              {x, s[r][c], z, x, s[r][c + 1], z + 1, x + 1, s[r + 1][c + 1],
+                               z + 1, x + 1, s[r + 1][c], z});
+        }
+    }
+    for (int c = 0; c < 99; ++c) {
+        for (int r = 0; r < 99; ++r) {
+            if (dropHeights[r][c] > 0.0f)
+                f.drops.insert(f.drops.end(), {float(r - 50), dropHeights[r][c], float(c - 50)});
+        }
+    }
+    ExchangeHeightGrids();
+    surfaceHeights = saved;
+    f.angle = static_cast<float>(SwingAngle(frameCount));
+    return f;
+}
+
+void DrawFloor(const FloorFrame &f)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glLoadIdentity();
+    gluLookAt(100.0, 55.0, 100.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    glRotatef(f.angle, 0.0f, 1.0f, 0.0f);
+    const float *n = f.normals.data();
+    const float *v = f.vertices.data();
+    const int perCell = f.normalsPerCell;
+    for (int cell = 0; cell < 99 * 99; ++cell, v += 12) {
+        glBegin(GL_QUADS);
+        if (perCell) {
+            glNormal3f(n[0], n[1], n[2]);
+            n += 3;
+        }
+        glVertex3f(v[0], v[1], v[2]);
+        if (perCell == 4) {
+            glNormal3f(n[0], n[1], n[2]);
+            n += 3;
+        }
+        glVertex3f(v[3], v[4], v[5]);
+        if (perCell == 4) {
+            glNormal3f(n[0], n[1], n[2]);
+            n += 3;
+        }
+        glVertex3f(v[6], v[7], v[8]);
+        if (perCell == 4) {
+            glNormal3f(n[0], n[1], n[2]);
+            n += 3;
+        }
+        glVertex3f(v[9], v[10], v[11]);
+        glEnd();
+    }
+    for (size_t i = 0; i < f.drops.size(); i += 3) {
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        glColor4f(0.5f, 0.5f, 0.5f, 0.7f);
+        glVertex3f(f.drops[i], f.drops[i + 1], f.drops[i + 2]);
+        glVertex3f(f.drops[i], f.drops[i + 1] - 5.0f, f.drops[i + 2]);
+        glEnd();
+        glEnable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+    }
+    glPopMatrix();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The model's share of a frame: the exchange, the step, the drops and the normals.
+double ModelMicroseconds()
+{
+    constexpr int iterations = 2000;
+    const auto start = Clock::now();
+    for (int i = 0; i < iterations; ++i) {
+        ExchangeHeightGrids();
+        if (smoothNormals || faceNormals) ComputeCornerNormals();
+        StepRipples();
+        AdvanceDrops();
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / iterations;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 800;
+
+    XServer server = StartXvfb("1024x768x24");
+    if (server.display.empty()) {
+        std::fprintf(stderr, "frame_bench: could not start Xvfb\n");
+        return 1;
+    }
+    UseXServer(server);
+    if (!OpenTestContext(512, 384)) {
+        StopXServer(server);
+        return 1;
+    }
+    ResizeView(512, 384);
+    if (!SetupRenderState()) return 1;
+
+    struct Mode {
+        const char *name;
+        bool smooth, face;
+    };
+    const Mode modes[] = {{"smooth", true, true}, {"face", false, true}, {"none", false, false}};
+    std::printf("%-7s %12s %12s %8s %12s %10s %14s\n", "normals", "frame ms", "floor ms",
+                "ratio", "model us", "model %", "allocs/frame");
+    for (const Mode &mode : modes) {
+        smoothNormals = mode.smooth;
+        faceNormals = mode.face;
+        PrepareRain();
+        const FloorFrame floor = PrecomputeFloor();
+        // Warm up both paths.
+        for (int i = 0; i < 20; ++i) {
+            if (!RenderFrame()) return 1;
+            SwapTestContext();
+            DrawFloor(floor);
+            SwapTestContext();
+        }
+        glFinish();
+        // Alternated frame by frame, so that drift in the machine's load hits both alike.
+        std::vector<double> frameTimes, floorTimes;
+        const long before = allocationCount.load();
+        for (int i = 0; i < frames; ++i) {
+            auto start = Clock::now();
+            if (!RenderFrame()) return 1;
+            SwapTestContext();
+            glFinish();
+            frameTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            start = Clock::now();
+            DrawFloor(floor);
+            SwapTestContext();
+            glFinish();
+            floorTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        const long allocations = allocationCount.load() - before;
+        const double frame = Median(frameTimes), floorMs = Median(floorTimes);
+        const double model = ModelMicroseconds();
+        std::printf("%-7s %12.3f %12.3f %8.3f %12.1f %9.2f%% %14.2f\n", mode.name, frame,
+                    floorMs, frame / floorMs, model, 100.0 * model / (frame * 1000.0),
+                    double(allocations) / (2.0 * frames));
+    }
+    CloseTestContext();
+    StopXServer(server);
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Drawing the scene into the current OpenGL context: render state, projection and the frame,
+// which also advances the surface model by one step. OpenGL 1.1 and GLU only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+extern const std::array<float, 4> lightAmbient;
+extern const std::array<float, 4> lightDiffuse;
+extern const std::array<float, 4> lightPosition;
+
+extern std::int32_t frameCount; // frames drawn so far, wrapping; drives the swing of the view
+extern bool smoothNormals;      // F7: a normal for every corner of every cell
+extern bool faceNormals;        // F8: one normal per cell, when smoothNormals is off
+
+// Called when the window opens or changes size, with or without a current context.
+void ResizeView(int width, int height);
+// Called once after a context has been made current; always succeeds.
+[[nodiscard]] bool SetupRenderState();
+// Called whenever the message queue is empty: draws one frame and steps the model.
+[[nodiscard]] bool RenderFrame();
+
+// The swing about the vertical axis for a given frame, in degrees.
+[[nodiscard]] int SwingAngle(std::int32_t frame);
+
+// Internal routines of the frame, declared for the benchmarks and tests.
+void DrawSurface();
+void DrawSurfaceCell(int row, int column);
+void SetCornerNormal(int row, int column, int corner);
+void DrawDrops();
+void DrawDropLine(int row, int column);
+void CellSlope(int row, int column, float &x, float &y, float &z);
+// Called before the surface is drawn: the mean slope at every grid point, once per frame.
+void ComputeCornerNormals();

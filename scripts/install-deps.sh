@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, whatever the build, the tests and the benchmarks need and this machine lacks.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxtst-dev
+  libgtest-dev libbenchmark-dev
+  # The tests start their own X servers: Xvfb for most, Xorg with the dummy driver where the
+  # display mode must really change. SDL's message boxes on X11 draw with the server's core
+  # fonts, so xfonts-base is needed for them to appear at all.
+  xvfb xauth xfonts-base x11-utils x11-xserver-utils xdotool xserver-xorg-core xserver-xorg-video-dummy
+  imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

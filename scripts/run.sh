@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Starts the demo. Without a display it runs in a private Xvfb instead, answers the start
+# question, lets it rain a few seconds, saves pictures and quits with Esc.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+binary=build/shell/rainfield
+if [ ! -x "$binary" ]; then
+  echo "rainfield is not built yet: the program itself comes with the shell."
+  exit 0
+fi
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$binary"
+fi
+exec bash scripts/headless-run.sh "$binary"

@@ -1,0 +1,396 @@
+// The render state, the projection and one frame's GL call stream, in a real Mesa context on a
+// private Xvfb. Every GL entry point the renderer uses is recorded and forwarded to real GL.
+#include "render.h"
+#include "support/gl_recorder.h"
+#include "support/gl_window.h"
+#include "support/xserver.h"
+#include "surface.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+XServer server;
+
+class GlEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        server = StartXvfb("1024x768x24");
+        ASSERT_FALSE(server.display.empty()) << "could not start Xvfb";
+        UseXServer(server);
+        ASSERT_TRUE(OpenTestContext(512, 384));
+    }
+    void TearDown() override
+    {
+        CloseTestContext();
+        StopXServer(server);
+    }
+};
+
+time_t FixedClock(time_t *out)
+{
+    if (out) *out = 1'000'000;
+    return 1'000'000;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        surfaceHeights = {};
+        priorHeights = {};
+        dropHeights = {};
+        // The timer never fires in these tests: the clock stands still at the stored time.
+        dropClock = FixedClock;
+        lastDropTime = 1'000'000;
+        dropInterval = 1;
+        frameCount = 0;
+        smoothNormals = true;
+        faceNormals = true;
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_BLEND);
+        ResizeView(512, 384);
+        ASSERT_TRUE(SetupRenderState());
+        glCalls.clear();
+    }
+    void TearDown() override
+    {
+        glRecording = false;
+        dropClock = std::time;
+    }
+
+    void RecordFrame()
+    {
+        glCalls.clear();
+        glRecording = true;
+        ASSERT_TRUE(RenderFrame());
+        glRecording = false;
+    }
+};
+
+std::array<double, 16> Matrix(GLenum which)
+{
+    std::array<double, 16> m{};
+    glGetDoublev(which, m.data());
+    return m;
+}
+
+// gluPerspective's matrix, column-major, worked out here on its own.
+std::array<double, 16> Perspective(double fovy, double aspect, double zNear, double zFar)
+{
+    const double f = 1.0 / std::tan(fovy * M_PI / 360.0);
+    std::array<double, 16> m{};
+    m[0] = f / aspect;
+    m[5] = f;
+    m[10] = (zFar + zNear) / (zNear - zFar);
+    m[11] = -1.0;
+    m[14] = 2.0 * zFar * zNear / (zNear - zFar);
+    return m;
+}
+
+constexpr std::array<double, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+TEST_F(RenderTest, SetupRenderStateLeavesTheSceneState)
+{
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+    EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
+
+    GLint value = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &value);
+    EXPECT_EQ(value, GL_GEQUAL);
+    glGetIntegerv(GL_SHADE_MODEL, &value);
+    EXPECT_EQ(value, GL_SMOOTH);
+    glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &value);
+    EXPECT_EQ(value, GL_NICEST);
+
+    std::array<float, 4> v{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, v.data());
+    EXPECT_EQ(v, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.5f}));
+    GLdouble depth = 0.0;
+    glGetDoublev(GL_DEPTH_CLEAR_VALUE, &depth);
+    EXPECT_EQ(depth, 1.0);
+
+    glGetLightfv(GL_LIGHT1, GL_AMBIENT, v.data());
+    EXPECT_EQ(v, (std::array<float, 4>{0.1f, 0.2f, 0.3f, 1.0f}));
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, v.data());
+    EXPECT_EQ(v, (std::array<float, 4>{0.4f, 0.8f, 1.0f, 1.0f}));
+    // Given under the identity modelview matrix, so the eye-space position is the one sent.
+    glGetLightfv(GL_LIGHT1, GL_POSITION, v.data());
+    EXPECT_EQ(v, (std::array<float, 4>{50.0f, 50.0f, 50.0f, 1.0f}));
+}
+
+TEST_F(RenderTest, ResizeViewSetsViewportAndProjection)
+{
+    struct Case {
+        int width, height;
+        std::array<GLint, 4> viewport;
+        double aspect;
+    };
+    for (const Case &c : {Case{512, 384, {0, 0, 512, 384}, 4.0 / 3.0},
+                          Case{300, 0, {0, 0, 300, 1}, 300.0},
+                          Case{0, 0, {0, 0, 0, 1}, 0.0}}) {
+        glCalls.clear();
+        glRecording = true;
+        ResizeView(c.width, c.height);
+        glRecording = false;
+        std::array<GLint, 4> viewport{};
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        EXPECT_EQ(viewport, c.viewport) << c.width << "x" << c.height;
+        const auto perspective = CallsOf(Gl::Perspective);
+        ASSERT_EQ(perspective.size(), 1u);
+        EXPECT_EQ(perspective[0].a[1], c.aspect);
+        EXPECT_EQ(perspective[0].a[0], 45.0);
+        EXPECT_EQ(perspective[0].a[2], 1.0);
+        EXPECT_EQ(perspective[0].a[3], 1000.0);
+        // GLU leaves the matrix alone for an aspect of 0, so it stays the identity.
+        const auto expected = c.aspect == 0.0 ? identity : Perspective(45.0, c.aspect, 1.0, 1000.0);
+        const auto projection = Matrix(GL_PROJECTION_MATRIX);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(projection[i], expected[i], 1e-5) << i;
+        EXPECT_EQ(Matrix(GL_MODELVIEW_MATRIX), identity);
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+    }
+}
+
+TEST_F(RenderTest, ResizeViewWithoutAContextChangesNothing)
+{
+    ReleaseTestContext();
+    ResizeView(800, 600);
+    ResizeView(0, 0);
+    RestoreTestContext();
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, 512, 384}));
+}
+
+TEST_F(RenderTest, FrameSendsQuadsInColumnMajorOrderAroundTheCamera)
+{
+    RecordFrame();
+    ASSERT_GE(glCalls.size(), 5u);
+    EXPECT_EQ(glCalls[0].op, Gl::Clear);
+    EXPECT_EQ(glCalls[0].a[0], double(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+    EXPECT_EQ(glCalls[1].op, Gl::PushMatrix);
+    EXPECT_EQ(glCalls[2].op, Gl::LoadIdentity);
+    EXPECT_EQ(glCalls[3].op, Gl::LookAt);
+    EXPECT_EQ(glCalls[3].a, (std::array<double, 9>{100, 55, 100, 0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(glCalls[4].op, Gl::Rotatef);
+    EXPECT_EQ(glCalls.back().op, Gl::PopMatrix);
+    EXPECT_EQ(frameCount, 1);
+
+    const auto begins = CallsOf(Gl::Begin);
+    ASSERT_EQ(begins.size(), 9801u);
+    for (const auto &b : begins) EXPECT_EQ(b.a[0], double(GL_QUADS));
+    EXPECT_EQ(CallsOf(Gl::End).size(), 9801u);
+
+    const auto vertices = CallsOf(Gl::Vertex3f);
+    ASSERT_EQ(vertices.size(), 4u * 9801u);
+    int cell = 0;
+    for (int c = 0; c < 99; ++c) {
+        for (int r = 0; r < 99; ++r, ++cell) {
+            const double x = r - 50, z = c - 50;
+            const std::array<std::array<double, 2>, 4> corners = {
+                {{x, z}, {x, z + 1}, {x + 1, z + 1}, {x + 1, z}}};
+            for (int k = 0; k < 4; ++k) {
+                const auto &v = vertices[cell * 4 + k];
+                ASSERT_EQ(v.a[0], corners[k][0]) << r << "," << c << " corner " << k;
+                ASSERT_EQ(v.a[1], 0.0);
+                ASSERT_EQ(v.a[2], corners[k][1]);
+            }
+        }
+    }
+    // A flat field: every normal is (0, 0, 1), not (0, 1, 0).
+    for (const auto &n : CallsOf(Gl::Normal3f)) {
+        ASSERT_EQ(n.a[0], 0.0);
+        ASSERT_EQ(n.a[1], 0.0);
+        ASSERT_EQ(n.a[2], 1.0);
+    }
+}
+
+TEST_F(RenderTest, NormalCountPerMode)
+{
+    struct Case {
+        bool smooth, face;
+        size_t normals;
+    };
+    for (const Case &c : {Case{true, true, 39204}, Case{true, false, 39204},
+                          Case{false, true, 9801}, Case{false, false, 0}}) {
+        smoothNormals = c.smooth;
+        faceNormals = c.face;
+        RecordFrame();
+        EXPECT_EQ(CallsOf(Gl::Normal3f).size(), c.normals) << c.smooth << c.face;
+        if (c.normals == 9801) {
+            // One normal per cell, sent right after its glBegin.
+            for (size_t i = 0; i + 1 < glCalls.size(); ++i) {
+                if (glCalls[i].op == Gl::Begin && glCalls[i].a[0] == double(GL_QUADS)) {
+                    ASSERT_EQ(glCalls[i + 1].op, Gl::Normal3f) << i;
+                }
+            }
+        }
+    }
+}
+
+// The normal at grid point (P, Q), straight from the rule: the four cells that share the
+// point, each cell's slope across its diagonal, heights outside the grid taken as 0.
+std::array<float, 3> ExpectedNormal(const HeightGrid &s, int p, int q)
+{
+    auto height = [&](int r, int c) {
+        return (r < 0 || r > 99 || c < 0 || c > 99) ? 0.0f : s[r][c];
+    };
+    auto slope = [&](int i, int j) { return height(i + 1, j) - height(i, j + 1); };
+    const float a = slope(p - 1, q), b = slope(p, q), c = slope(p - 1, q - 1), d = slope(p, q - 1);
+    const float m = static_cast<float>(0.25 * ((static_cast<double>(d) + c) + b + a));
+    return {m, m, 1.0f};
+}
+
+TEST_F(RenderTest, NormalsMatchAnIndependentComputationOnARippledField)
+{
+    // Ripples from a few splashes, some reaching the border.
+    for (int i = 0; i < 40; ++i) {
+        if (i % 10 == 0) {
+            Splash(10 + i, 12 + 2 * i);
+            Splash(94, 94);
+            Splash(10, 90);
+        }
+        ExchangeHeightGrids();
+        StepRipples();
+    }
+    // What RenderFrame will draw: the grid that the exchange brings in.
+    const HeightGrid drawn = priorHeights;
+
+    for (const bool smooth : {true, false}) {
+        smoothNormals = smooth;
+        faceNormals = true;
+        const HeightGrid savedSurface = surfaceHeights, savedPrior = priorHeights;
+        RecordFrame();
+        surfaceHeights = savedSurface;
+        priorHeights = savedPrior;
+
+        const auto normals = CallsOf(Gl::Normal3f);
+        ASSERT_EQ(normals.size(), smooth ? 39204u : 9801u);
+        size_t n = 0;
+        int nonFlat = 0;
+        for (int c = 0; c < 99; ++c) {
+            for (int r = 0; r < 99; ++r) {
+                const std::array<std::array<int, 2>, 4> points = {
+                    {{r, c}, {r, c + 1}, {r + 1, c + 1}, {r + 1, c}}};
+                for (int k = 0; k < (smooth ? 4 : 1); ++k, ++n) {
+                    const auto e = ExpectedNormal(drawn, points[k][0], points[k][1]);
+                    ASSERT_EQ(normals[n].a[0], e[0]) << r << "," << c << " corner " << k;
+                    ASSERT_EQ(normals[n].a[1], e[1]);
+                    ASSERT_EQ(normals[n].a[2], e[2]);
+                    nonFlat += e[0] != 0.0f;
+                }
+            }
+        }
+        EXPECT_GT(nonFlat, 100);
+    }
+}
+
+TEST_F(RenderTest, SwingAngleFollowsTheFrameCounter)
+{
+    struct Case {
+        std::int32_t frame;
+        float angle;
+    };
+    const std::int32_t wrapped = INT_MIN;
+    for (const Case &c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{179, 89}, Case{180, 90},
+                          Case{181, 90}, Case{182, 89}, Case{359, 1}, Case{360, 0},
+                          Case{INT_MAX, static_cast<float>((INT_MAX >> 1) % 180 < 90
+                                                               ? (INT_MAX >> 1) % 180
+                                                               : 180 - (INT_MAX >> 1) % 180)},
+                          Case{wrapped, -64}, Case{wrapped + 2, -63}, Case{-2, -1},
+                          Case{-1, -1}}) {
+        frameCount = c.frame;
+        RecordFrame();
+        const auto rotations = CallsOf(Gl::Rotatef);
+        ASSERT_EQ(rotations.size(), 1u);
+        EXPECT_EQ(rotations[0].a, (std::array<double, 9>{c.angle, 0, 1, 0})) << c.frame;
+    }
+    // The counter wraps from the largest value to the smallest, in two's complement.
+    frameCount = INT_MAX;
+    ASSERT_TRUE(RenderFrame());
+    EXPECT_EQ(frameCount, INT_MIN);
+}
+
+TEST_F(RenderTest, DropIsAGreyLineBelowItsHeightAndLeavesBlendingOn)
+{
+    dropHeights[10][20] = 100.0f;
+    glDisable(GL_BLEND);
+    RecordFrame();
+    size_t i = 0;
+    while (i < glCalls.size() && !(glCalls[i].op == Gl::Begin && glCalls[i].a[0] == GL_LINES)) ++i;
+    ASSERT_LT(i, glCalls.size());
+    ASSERT_GE(i, 2u);
+    EXPECT_EQ(glCalls[i - 2].op, Gl::Disable);
+    EXPECT_EQ(glCalls[i - 2].a[0], double(GL_BLEND));
+    EXPECT_EQ(glCalls[i - 1].op, Gl::Disable);
+    EXPECT_EQ(glCalls[i - 1].a[0], double(GL_LIGHTING));
+    ASSERT_LT(i + 6, glCalls.size());
+    EXPECT_EQ(glCalls[i + 1].op, Gl::Color4f);
+    EXPECT_EQ(glCalls[i + 1].a, (std::array<double, 9>{0.5f, 0.5f, 0.5f, 0.7f}));
+    EXPECT_EQ(glCalls[i + 2].op, Gl::Vertex3f);
+    EXPECT_EQ(glCalls[i + 2].a, (std::array<double, 9>{-40, 100, -30}));
+    EXPECT_EQ(glCalls[i + 3].a, (std::array<double, 9>{-40, 95, -30}));
+    EXPECT_EQ(glCalls[i + 4].op, Gl::End);
+    EXPECT_EQ(glCalls[i + 5].op, Gl::Enable);
+    EXPECT_EQ(glCalls[i + 5].a[0], double(GL_BLEND));
+    EXPECT_EQ(glCalls[i + 6].op, Gl::Enable);
+    EXPECT_EQ(glCalls[i + 6].a[0], double(GL_LIGHTING));
+    EXPECT_EQ(CallsOf(Gl::Begin).size(), 9802u);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(dropHeights[10][20], 95.0f); // and the model advanced
+}
+
+std::vector<unsigned char> ReadBackBuffer()
+{
+    std::vector<unsigned char> pixels(512 * 384 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 512, 384, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(RenderTest, SplashShowsInThePixels)
+{
+    ASSERT_TRUE(RenderFrame());
+    ASSERT_TRUE(RenderFrame());
+    const auto flat = ReadBackBuffer();
+
+    // Same frames again, with a splash; it shows two frames after it was made.
+    SetUp();
+    Splash(50, 50);
+    ASSERT_TRUE(RenderFrame());
+    ASSERT_TRUE(RenderFrame());
+    const auto splashed = ReadBackBuffer();
+
+    int differing = 0;
+    for (size_t i = 0; i < flat.size(); i += 4) {
+        differing += flat[i] != splashed[i] || flat[i + 1] != splashed[i + 1] ||
+                     flat[i + 2] != splashed[i + 2];
+    }
+    EXPECT_GT(differing, 20);
+    // The flat surface is lit: it is not all black.
+    int lit = 0;
+    for (size_t i = 0; i < flat.size(); i += 4) lit += flat[i + 2] > 0;
+    EXPECT_GT(lit, 1000);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new GlEnvironment);
+    return RUN_ALL_TESTS();
+}
