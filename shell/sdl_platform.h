@@ -1,0 +1,96 @@
+// What the files of the SDL2 platform layer share among themselves: the records behind the
+// handles and the fixed tables that hold them. The shell never includes this file; tests of
+// the layer may.
+#pragma once
+
+#include "win32.h"
+
+#include <SDL.h>
+#include <array>
+#include <csignal>
+
+struct InstanceRecord {
+    int unused = 0;
+};
+
+struct ResourceRecord {
+    int id = 0;
+};
+
+struct DeviceContextRecord {
+    WindowRecord *owner = nullptr;
+};
+
+struct ClassRecord {
+    bool used = false;
+    std::array<char, 64> name{};
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+};
+
+struct WindowRecord {
+    bool used = false;
+    SDL_Window *window = nullptr;
+    ClassRecord *windowClass = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::array<char, 128> title{};
+    int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
+    int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
+    bool shown = false;
+    bool minimised = false;
+    DeviceContextRecord deviceContext;
+};
+
+struct RenderContextRecord {
+    bool used = false;
+    SDL_GLContext context = nullptr;
+    WindowRecord *window = nullptr;
+};
+
+inline constexpr int maxClasses = 4;
+inline constexpr int maxWindows = 4;
+inline constexpr int maxRenderContexts = 4;
+
+extern std::array<ClassRecord, maxClasses> classTable;
+extern std::array<WindowRecord, maxWindows> windowTable;
+extern std::array<RenderContextRecord, maxRenderContexts> renderContextTable;
+
+// Starts SDL's video for the program; false, with one line on stderr, when there is no display.
+bool PlatformStartup();
+// Ends SDL, giving the display back.
+void PlatformShutdown();
+
+// Set from the hangup signal's handler; the message queue turns it into a close request.
+extern volatile std::sig_atomic_t hangupPending;
+
+// Creates the SDL window for a record, hidden, with the GL attributes currently set.
+SDL_Window *CreateNativeWindow(const WindowRecord &window);
+// The live window behind a handle, or null for a stale or foreign one.
+WindowRecord *LookUpWindow(HWND window);
+// The window whose SDL window has this id, or null.
+WindowRecord *WindowFromSdlId(Uint32 id);
+// Calls the window's procedure directly, as SendMessage does.
+LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
+// Makes the window fullscreen in the pending display mode, when one has been set for it.
+void ApplyDisplayMode(WindowRecord *window);
+// Called when a window comes to the front: holds the screen saver off if its procedure
+// swallows the screen-saver and monitor-power commands.
+void AskAboutScreenSaver(WindowRecord *window);
+// Set by DefWindowProcA when it is given SC_SCREENSAVE or SC_MONITORPOWER.
+extern bool screenSaverAllowed;
+
+// Drops the posted messages of a window that is going away.
+void DropMessagesFor(WindowRecord *window);
+// Queues a message behind those already waiting; false when the queue is full.
+bool PostToQueue(const MSG &message);
+
+// Pure mappings, walked whole by the tests.
+WPARAM VirtualKeyFromSdl(SDL_Keycode key);
+// Buttons of a message-box style: count, and the answers they give, in order.
+int MessageBoxButtons(UINT style, std::array<int, 2> &answers);
+// The SDL message-box flags for a style's icon.
+Uint32 MessageBoxIconFlags(UINT style);
+// Turns one SDL event into the window messages it means, queued; how many were queued.
+int TranslateSdlEvent(const SDL_Event &event);

@@ -1,0 +1,257 @@
+// Window classes and windows over SDL windows. Each window record owns one SDL window, which
+// is created hidden and made again when its pixel format is set, before it is first shown.
+#include "sdl_platform.h"
+
+#include <cstring>
+
+std::array<ClassRecord, maxClasses> classTable{};
+std::array<WindowRecord, maxWindows> windowTable{};
+
+namespace {
+
+ResourceRecord stockIcon{32517};
+ResourceRecord stockCursor{32512};
+WindowRecord *focusWindow = nullptr;
+
+// Fixed frame metrics: a sizing border on every side and a caption bar on top.
+constexpr int sizingBorder = 8;
+constexpr int thinBorder = 3;
+constexpr int captionHeight = 23;
+constexpr int menuHeight = 20;
+
+void FrameInsets(DWORD style, BOOL menu, RECT &insets)
+{
+    const int border = (style & WS_THICKFRAME) ? sizingBorder
+                       : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
+                                                                : 0;
+    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
+    insets.left = border;
+    insets.right = border;
+    insets.bottom = border;
+    insets.top = border + caption + (menu ? menuHeight : 0);
+}
+
+ClassRecord *FindClass(const char *name)
+{
+    if (!name) return nullptr;
+    for (auto &c : classTable) {
+        if (c.used && std::strncmp(c.name.data(), name, c.name.size()) == 0) return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+WindowRecord *LookUpWindow(HWND window)
+{
+    for (auto &w : windowTable) {
+        if (&w == window && w.used) return &w;
+    }
+    return nullptr;
+}
+
+WindowRecord *WindowFromSdlId(Uint32 id)
+{
+    for (auto &w : windowTable) {
+        if (w.used && w.window && SDL_GetWindowID(w.window) == id) return &w;
+    }
+    return nullptr;
+}
+
+LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
+    return window->windowClass->procedure(window, message, wParam, lParam);
+}
+
+SDL_Window *CreateNativeWindow(const WindowRecord &window)
+{
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+    flags |= (window.style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0;
+    flags |= (window.style & WS_THICKFRAME) ? SDL_WINDOW_RESIZABLE : 0;
+    SDL_Window *native = SDL_CreateWindow(window.title.data(), window.x, window.y,
+                                          window.clientWidth, window.clientHeight, flags);
+    if (!native) SDL_SetError("CreateWindowExA: SDL_CreateWindow failed: %s", SDL_GetError());
+    return native;
+}
+
+ATOM RegisterClassA(const WNDCLASSA *windowClass)
+{
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+        SDL_SetError("RegisterClassA: no class name or procedure");
+        return 0;
+    }
+    if (std::strlen(windowClass->lpszClassName) >= ClassRecord{}.name.size()) {
+        SDL_SetError("RegisterClassA: class name too long");
+        return 0;
+    }
+    if (FindClass(windowClass->lpszClassName)) {
+        SDL_SetError("RegisterClassA: class %s is already registered", windowClass->lpszClassName);
+        return 0;
+    }
+    for (size_t i = 0; i < classTable.size(); ++i) {
+        ClassRecord &c = classTable[i];
+        if (c.used) continue;
+        c = ClassRecord{};
+        c.used = true;
+        std::strncpy(c.name.data(), windowClass->lpszClassName, c.name.size() - 1);
+        c.style = windowClass->style;
+        c.procedure = windowClass->lpfnWndProc;
+        c.instance = windowClass->hInstance;
+        return static_cast<ATOM>(0xC000 + i);
+    }
+    SDL_SetError("RegisterClassA: class table full");
+    return 0;
+}
+
+BOOL UnregisterClassA(const char *className, HINSTANCE)
+{
+    ClassRecord *c = FindClass(className);
+    if (!c) {
+        SDL_SetError("UnregisterClassA: no class named %s", className ? className : "(null)");
+        return FALSE;
+    }
+    for (const auto &w : windowTable) {
+        if (w.used && w.windowClass == c) {
+            SDL_SetError("UnregisterClassA: a window of class %s still exists", className);
+            return FALSE;
+        }
+    }
+    *c = ClassRecord{};
+    return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE, const char *) { return &stockIcon; }
+
+HCURSOR LoadCursorA(HINSTANCE, const char *) { return &stockCursor; }
+
+BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD)
+{
+    if (!rectangle) return FALSE;
+    RECT insets;
+    FrameInsets(style, menu, insets);
+    rectangle->left -= insets.left;
+    rectangle->top -= insets.top;
+    rectangle->right += insets.right;
+    rectangle->bottom += insets.bottom;
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style, int x,
+                     int y, int width, int height, HWND, HMENU menu, HINSTANCE, void *)
+{
+    ClassRecord *windowClass = FindClass(className);
+    if (!windowClass) {
+        SDL_SetError("CreateWindowExA: no class named %s", className ? className : "(null)");
+        return nullptr;
+    }
+    WindowRecord *w = nullptr;
+    for (auto &candidate : windowTable) {
+        if (!candidate.used) {
+            w = &candidate;
+            break;
+        }
+    }
+    if (!w) {
+        SDL_SetError("CreateWindowExA: window table full");
+        return nullptr;
+    }
+    *w = WindowRecord{};
+    w->windowClass = windowClass;
+    w->style = style;
+    w->exStyle = exStyle;
+    std::strncpy(w->title.data(), title ? title : "", w->title.size() - 1);
+    // The size given is the outer one; the same metrics that AdjustWindowRectEx adds come off
+    // again, and the SDL window is the client area, placed where Win32 would place it.
+    RECT insets;
+    FrameInsets(style, menu != nullptr, insets);
+    w->x = x + insets.left;
+    w->y = y + insets.top;
+    w->clientWidth = width - insets.left - insets.right;
+    w->clientHeight = height - insets.top - insets.bottom;
+    if (w->clientWidth < 1 || w->clientHeight < 1) {
+        SDL_SetError("CreateWindowExA: no client area left in %d x %d", width, height);
+        *w = WindowRecord{};
+        return nullptr;
+    }
+    w->window = CreateNativeWindow(*w);
+    if (!w->window) {
+        *w = WindowRecord{};
+        return nullptr;
+    }
+    w->used = true;
+    w->deviceContext.owner = w;
+
+    // What Win32 sends during creation: the procedure sees the window before any context
+    // exists, and may refuse it.
+    if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
+        SDL_SetError("CreateWindowExA: the window procedure refused creation");
+        SDL_DestroyWindow(w->window);
+        *w = WindowRecord{};
+        return nullptr;
+    }
+    SendToWindow(w, WM_SIZE, SIZE_RESTORED,
+                 MAKELPARAM(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
+    SendToWindow(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->x), static_cast<WORD>(w->y)));
+    if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    return w;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) return FALSE;
+    const BOOL wasShown = w->shown ? TRUE : FALSE;
+    if (command == SW_HIDE) {
+        SDL_HideWindow(w->window);
+        w->shown = false;
+        SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
+        return wasShown;
+    }
+    SDL_ShowWindow(w->window);
+    w->shown = true;
+    ApplyDisplayMode(w);
+    SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
+    return wasShown;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) return FALSE;
+    SDL_RaiseWindow(w->window);
+    SendToWindow(w, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, w->minimised ? 1 : 0), 0);
+    AskAboutScreenSaver(w);
+    return TRUE;
+}
+
+HWND SetFocus(HWND window)
+{
+    WindowRecord *previous = LookUpWindow(focusWindow);
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) return nullptr;
+    // NOTE: with no window manager nothing else gives a new window the keyboard.
+    SDL_SetWindowInputFocus(w->window);
+    focusWindow = w;
+    SendToWindow(w, WM_SETFOCUS, 0, 0);
+    return previous;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) {
+        SDL_SetError("DestroyWindow: not a window");
+        return FALSE;
+    }
+    SendToWindow(w, WM_DESTROY, 0, 0);
+    SendToWindow(w, WM_NCDESTROY, 0, 0);
+    if (focusWindow == w) focusWindow = nullptr;
+    DropMessagesFor(w);
+    for (auto &rc : renderContextTable) {
+        if (rc.used && rc.window == w) rc.window = nullptr;
+    }
+    SDL_DestroyWindow(w->window);
+    *w = WindowRecord{};
+    return TRUE;
+}

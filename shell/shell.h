@@ -1,0 +1,29 @@
+// The application shell: the display window with its OpenGL context, the window procedure
+// that feeds keys and the minimised state to the main loop, and the main loop itself.
+#pragma once
+
+#include "win32.h"
+
+#include <array>
+
+extern std::array<bool, 256> keyDown; // held keys, by virtual-key code
+extern bool windowActive;             // false while the window is minimised
+extern bool fullscreenMode;
+
+extern HINSTANCE appInstance;
+extern HWND windowHandle;
+extern HDC deviceContext;
+extern HGLRC renderContext;
+extern PIXELFORMATDESCRIPTOR pixelFormatRequest;
+
+inline constexpr int displayWidth = 512;
+inline constexpr int displayHeight = 384;
+inline constexpr int displayBits = 16;
+
+// The display window's procedure, called from message dispatch and from window calls.
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Called at start and by F1: class, display mode, window, pixel format, context, render state.
+[[nodiscard]] bool OpenDisplayWindow(const char *title, int width, int height, int bits,
+                                     bool fullscreen);
+// Called at the end and by F1: gives the display mode back and releases all of the above.
+void CloseDisplayWindow();

@@ -1,0 +1,34 @@
+#include "shell.h"
+
+#include "../render/render.h"
+
+std::array<bool, 256> keyDown{};
+bool windowActive = true;
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ACTIVATE:
+        // Follows the minimised state only: losing the focus to another program leaves it true.
+        windowActive = HIWORD(wParam) == 0;
+        return 0;
+    case WM_SYSCOMMAND:
+        // Compared exactly: the screen saver and monitor power-down are held off.
+        if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_CLOSE:
+        // The window is not destroyed here; the main loop closes it once it has left.
+        PostQuitMessage(0);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam < keyDown.size()) keyDown[wParam] = true;
+        return 0;
+    case WM_KEYUP:
+        if (wParam < keyDown.size()) keyDown[wParam] = false;
+        return 0;
+    case WM_SIZE:
+        ResizeView(LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+        return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
