@@ -1,0 +1,245 @@
+// The real program on a private X server, answered and driven through its real windows and
+// keys, and looked at through its real pixels.
+#include "support/desktop.h"
+#include "support/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string startBox =
+    "Start FullScreen?|Would You Like To Run In Fullscreen Mode? (For speed, choose No)|2";
+const std::string fallbackBox = "Tovik GL|The Requested Fullscreen Mode Is Not Supported "
+                                "By\\nYour Video Card. Use Windowed Mode Instead?|2";
+const std::string closeBox = "ERROR|Program Will Now Close.|1";
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void Start(const std::string &screen)
+    {
+        server = StartXvfb(screen);
+        ASSERT_FALSE(server.display.empty()) << "could not start Xvfb";
+        UseXServer(server);
+        display = ConnectDesktop();
+        ASSERT_NE(display, nullptr);
+        program = StartProgram();
+    }
+    void TearDown() override
+    {
+        if (program.pid > 0) WaitForExit(program, 0);
+        if (display) DisconnectDesktop(display);
+        StopXServer(server);
+    }
+
+    // Answers the box with this caption: Return for Yes or OK, Escape for No.
+    void Answer(const std::string &caption, const char *key)
+    {
+        const Window box = WaitForWindow(display, caption, 10);
+        ASSERT_NE(box, 0u) << "no box " << caption;
+        PressKey(display, box, key);
+    }
+
+    Window OpenWindowed()
+    {
+        Answer("Start FullScreen?", "Escape");
+        return WaitForWindow(display, "Purlen 1.2", 10);
+    }
+
+    XServer server;
+    Display *display = nullptr;
+    Program program;
+};
+
+// Pixels that are lit at all, and grey ones (the unlit drop lines: red = green = blue).
+int LitPixels(const Picture &p)
+{
+    int lit = 0;
+    for (unsigned v : p.pixels) lit += v != 0;
+    return lit;
+}
+
+int GreyPixels(const Picture &p)
+{
+    int grey = 0;
+    for (unsigned v : p.pixels) {
+        const unsigned r = v >> 16, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        grey += r == g && g == b && r > 90 && r < 170;
+    }
+    return grey;
+}
+
+TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds)
+{
+    Start("1024x768x24");
+    const Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    ASSERT_FALSE(BoxesShown(program).empty());
+    EXPECT_EQ(BoxesShown(program)[0], startBox);
+
+    int x = 0, y = 0, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+
+    Pause(0.5);
+    const Picture first = Capture(display, window);
+    Pause(0.3);
+    const Picture second = Capture(display, window);
+    EXPECT_GT(LitPixels(first), 10000);
+    EXPECT_NE(first.pixels, second.pixels) << "the picture does not move";
+
+    // F3 draws wireframe: the gaps between the lines are black.
+    PressKey(display, window, "F3");
+    Pause(0.4);
+    const Picture wire = Capture(display, window);
+    EXPECT_LT(LitPixels(wire), LitPixels(second) * 9 / 10);
+    PressKey(display, window, "F4");
+    Pause(0.4);
+    EXPECT_GT(LitPixels(Capture(display, window)), LitPixels(wire) * 11 / 10);
+
+    // F2 held down drops rain at the keyboard's repeat rate: grey lines are in the air all
+    // the time. Without it only the timer's drop falls, about once a second for a fraction
+    // of one, mostly above the top of the view.
+    int withoutKey = 0, withKey = 0;
+    for (int i = 0; i < 5; ++i, Pause(0.1)) withoutKey += GreyPixels(Capture(display, window)) > 5;
+    HoldKey(display, window, "F2", true);
+    Pause(1.2);
+    for (int i = 0; i < 5; ++i, Pause(0.05)) withKey += GreyPixels(Capture(display, window)) > 5;
+    HoldKey(display, window, "F2", false);
+    EXPECT_GE(withKey, 4);
+    EXPECT_LE(withoutKey, 2);
+
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
+    EXPECT_EQ(BoxesShown(program).size(), 1u) << "no shutdown error is shown";
+}
+
+TEST_F(ProgramTest, CloseBoxEndsWithZero)
+{
+    Start("1024x768x24");
+    const Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    Pause(0.3);
+    CloseBox(display, window);
+    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_EQ(BoxesShown(program).size(), 1u);
+}
+
+TEST_F(ProgramTest, SignalsEndThroughTheNormalClose)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (program.pid > 0) WaitForExit(program, 0);
+        if (display) DisconnectDesktop(display);
+        StopXServer(server);
+        Start("1024x768x24");
+        ASSERT_NE(OpenWindowed(), 0u);
+        Pause(0.3);
+        kill(program.pid, signal);
+        EXPECT_EQ(WaitForExit(program, 10), 0) << "signal " << signal;
+        EXPECT_EQ(BoxesShown(program).size(), 1u);
+    }
+}
+
+TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches)
+{
+    Start("512x384x16");
+    Answer("Start FullScreen?", "Return");
+    Window window = WaitForWindow(display, "Purlen 1.2", 10);
+    ASSERT_NE(window, 0u);
+    int x = -1, y = -1, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+    EXPECT_EQ(BoxesShown(program).size(), 1u) << "no fallback question";
+
+    // F1: windowed, under the second title, with the window's frame offset.
+    Pause(0.3);
+    PressKey(display, window, "F1");
+    window = WaitForWindow(display, "Drissa v1.1", 10);
+    ASSERT_NE(window, 0u);
+    EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+    EXPECT_NE(x + y, 0);
+
+    // F3 then F1: wireframe does not survive the new context.
+    Pause(0.3);
+    PressKey(display, window, "F3");
+    Pause(0.3);
+    const int wire = LitPixels(Capture(display, window));
+    PressKey(display, window, "F1");
+    Pause(0.5);
+    window = WaitForWindow(display, "Drissa v1.1", 10);
+    ASSERT_NE(window, 0u);
+    Pause(0.5);
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(x + y, 0) << "fullscreen again";
+    EXPECT_GT(LitPixels(Capture(display, window)), wire * 11 / 10);
+
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, 10), 0);
+}
+
+TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode)
+{
+    Start("1024x768x24");
+    Answer("Start FullScreen?", "Return");
+    Answer("Tovik GL", "Return");
+    const Window window = WaitForWindow(display, "Purlen 1.2", 10);
+    ASSERT_NE(window, 0u);
+    int x = 0, y = 0, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+    const auto boxes = BoxesShown(program);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], fallbackBox);
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, 10), 0);
+}
+
+TEST_F(ProgramTest, RefusedFallbackClosesWithOne)
+{
+    Start("1024x768x24");
+    Answer("Start FullScreen?", "Return");
+    Answer("Tovik GL", "Escape");
+    Answer("ERROR", "Return");
+    EXPECT_EQ(WaitForExit(program, 10), 1);
+    const auto boxes = BoxesShown(program);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1], fallbackBox);
+    EXPECT_EQ(boxes[2], closeBox);
+}
+
+TEST(ProgramWithoutDisplay, SaysSoAndEndsWithOne)
+{
+    for (const char *where : {"", ":191"}) {
+        setenv("DISPLAY", where, 1);
+        const auto start = std::chrono::steady_clock::now();
+        Program program = StartProgram();
+        const int code = WaitForExit(program, 5);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(code, 1) << "DISPLAY=" << where;
+        EXPECT_LT(seconds, 1.0);
+        std::ifstream in(program.errorLog);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string error = text.str();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_NE(error.find("cannot open the display"), std::string::npos) << error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+# Tests of the shell and of the whole program; included once the program target exists.
+find_package(X11 REQUIRED)
+
+add_library(msgbox_spy SHARED support/msgbox_spy.cpp)
+target_link_libraries(msgbox_spy PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
+# The spy is loaded into the program, instrumented or not; it stays plain.
+target_compile_options(msgbox_spy PRIVATE -fno-sanitize=all)
+target_link_options(msgbox_spy PRIVATE -fno-sanitize=all)
+
+add_executable(program_test program_test.cpp support/desktop.cpp)
+target_link_libraries(program_test PRIVATE test_support GTest::gtest GTest::gtest_main X11::X11 X11::Xtst)
+target_compile_definitions(program_test PRIVATE
+  RAINFIELD_BINARY="$<TARGET_FILE:rainfield>" RAINFIELD_SPY="$<TARGET_FILE:msgbox_spy>")
+add_dependencies(program_test rainfield msgbox_spy)
+add_test(NAME program COMMAND program_test)

@@ -1,0 +1,203 @@
+#include <X11/Xlib.h>
+
+#include "desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#ifndef RAINFIELD_BINARY
+#error "RAINFIELD_BINARY must name the program under test"
+#endif
+
+namespace {
+
+// SDL writes titles as UTF-8, which XFetchName does not hand out, so the bytes are read
+// as they stand.
+std::string Title(Display *display, Window window)
+{
+    XTextProperty property{};
+    std::string title;
+    if (XGetWMName(display, window, &property) && property.value) {
+        title.assign(reinterpret_cast<const char *>(property.value), property.nitems);
+        XFree(property.value);
+    }
+    return title;
+}
+
+Window FindWindow(Display *display, const std::string &title)
+{
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && Title(display, children[i]) == title)
+            found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
+
+} // namespace
+
+void Pause(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+Display *ConnectDesktop()
+{
+    XSetErrorHandler(IgnoreErrors);
+    return XOpenDisplay(nullptr);
+}
+
+void DisconnectDesktop(Display *display) { XCloseDisplay(display); }
+
+Program StartProgram()
+{
+    Program program;
+    char boxTemplate[] = "/tmp/rainfield-boxes-XXXXXX";
+    char errorTemplate[] = "/tmp/rainfield-stderr-XXXXXX";
+    close(mkstemp(boxTemplate));
+    const int errorFd = mkstemp(errorTemplate);
+    program.boxLog = boxTemplate;
+    program.errorLog = errorTemplate;
+    program.pid = fork();
+    if (program.pid == 0) {
+        dup2(errorFd, 2);
+        setenv("RAINFIELD_MSGBOX_LOG", boxTemplate, 1);
+        setenv("LD_PRELOAD", RAINFIELD_SPY, 1);
+        // The spy is not instrumented; that is fine for a sanitizer build of the program.
+        setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+        execl(RAINFIELD_BINARY, RAINFIELD_BINARY, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(errorFd);
+    return program;
+}
+
+Window WaitForWindow(Display *display, const std::string &title, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Window w = FindWindow(display, title)) return w;
+        Pause(0.05);
+    }
+    return 0;
+}
+
+bool WindowExists(Display *display, const std::string &title)
+{
+    return FindWindow(display, title) != 0;
+}
+
+void HoldKey(Display *display, Window window, const char *keyName, bool down)
+{
+    // NOTE: with no window manager nothing moves the focus, so the test gives it.
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    for (int i = 0; i < 40; ++i) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == window) break;
+        Pause(0.025);
+    }
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName));
+    XTestFakeKeyEvent(display, code, down ? True : False, 0);
+    XSync(display, False);
+}
+
+void PressKey(Display *display, Window window, const char *keyName)
+{
+    // Held for a tenth of a second, as a person's finger does: the program looks at held
+    // keys once per frame, so a press and release within one frame would go unseen.
+    HoldKey(display, window, keyName, true);
+    Pause(0.1);
+    HoldKey(display, window, keyName, false);
+}
+
+void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height)
+{
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    width = attributes.width;
+    height = attributes.height;
+}
+
+Picture Capture(Display *display, Window window)
+{
+    Picture picture;
+    int x = 0, y = 0;
+    WindowGeometry(display, window, x, y, picture.width, picture.height);
+    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(picture.width),
+                              static_cast<unsigned>(picture.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (int row = 0; row < picture.height; ++row) {
+        for (int column = 0; column < picture.width; ++column) {
+            const unsigned long p = XGetPixel(image, column, row);
+            const unsigned r = (p & image->red_mask) * 255 / image->red_mask;
+            const unsigned g = (p & image->green_mask) * 255 / image->green_mask;
+            const unsigned b = (p & image->blue_mask) * 255 / image->blue_mask;
+            picture.pixels[static_cast<size_t>(row) * picture.width + column] = (r << 16) | (g << 8) | b;
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+void CloseBox(Display *display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+int WaitForExit(Program &program, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
+            program.pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        Pause(0.02);
+    }
+    kill(program.pid, SIGKILL);
+    waitpid(program.pid, &status, 0);
+    program.pid = -1;
+    return -1;
+}
+
+std::vector<std::string> BoxesShown(const Program &program)
+{
+    std::vector<std::string> boxes;
+    std::ifstream in(program.boxLog);
+    for (std::string line; std::getline(in, line);) boxes.push_back(line);
+    return boxes;
+}

@@ -1,0 +1,51 @@
+// Drives the real program on an X server as a person would: finds its windows by title,
+// focuses them, presses keys through XTest, reads their pixels, and watches the process.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Xlib's own types, without its macros, which clash with the test framework's names.
+struct _XDisplay;
+using Display = _XDisplay;
+using Window = unsigned long;
+
+struct Program {
+    pid_t pid = -1;
+    std::string boxLog;    // one line per message box: caption|text|buttons
+    std::string errorLog;  // its standard error
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels; // 0xRRGGBB
+};
+
+// Opens the display named by DISPLAY for the test; null if it cannot.
+Display *ConnectDesktop();
+// Closes it again.
+void DisconnectDesktop(Display *display);
+// Starts the built program with the message-box spy preloaded.
+Program StartProgram();
+// Waits up to the given seconds for a top-level window with exactly this title; 0 if none.
+Window WaitForWindow(Display *display, const std::string &title, double seconds);
+// True while a top-level window with this title exists.
+bool WindowExists(Display *display, const std::string &title);
+// Gives the window the keyboard and presses and releases the key.
+void PressKey(Display *display, Window window, const char *keyName);
+// Presses or releases the key alone, to look at the window while it is held.
+void HoldKey(Display *display, Window window, const char *keyName, bool down);
+// The window's size and position on the screen.
+void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height);
+// What the window shows now.
+Picture Capture(Display *display, Window window);
+// Asks the window to close as a window manager's close box does.
+void CloseBox(Display *display, Window window);
+// Waits up to the given seconds for the program to end; its exit code, or -1 (still running,
+// killed then) or 128 + signal.
+int WaitForExit(Program &program, double seconds);
+// The message boxes the program has shown so far.
+std::vector<std::string> BoxesShown(const Program &program);
+// Sleeps.
+void Pause(double seconds);

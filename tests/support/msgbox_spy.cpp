@@ -1,0 +1,22 @@
+// Preloaded into the real program by the end-to-end tests: writes each message box's caption
+// and text to the file named by RAINFIELD_MSGBOX_LOG, then shows the real box.
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <string>
+
+extern "C" int SDL_ShowMessageBox(const SDL_MessageBoxData *data, int *buttonid)
+{
+    using Real = int (*)(const SDL_MessageBoxData *, int *);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_ShowMessageBox"));
+    if (const char *path = std::getenv("RAINFIELD_MSGBOX_LOG")) {
+        if (FILE *log = std::fopen(path, "a")) {
+            std::string text = data->message;
+            for (size_t i = 0; (i = text.find('\n', i)) != std::string::npos;) text.replace(i, 1, "\\n");
+            std::fprintf(log, "%s|%s|%d\n", data->title, text.c_str(), data->numbuttons);
+            std::fclose(log);
+        }
+    }
+    return real(data, buttonid);
+}
