@@ -9,6 +9,10 @@ std::array<MSG, queueCapacity> queue{};
 int queueHead = 0;
 int queueCount = 0;
 
+// Keys already held when a window gained the focus. SDL re-reports them as pressed then;
+// Win32 gives the window nothing for them but their auto-repeat and their release.
+std::array<bool, SDL_NUM_SCANCODES> heldBeforeFocus{};
+
 bool quitPosted = false;
 int quitCode = 0;
 
@@ -58,8 +62,15 @@ int TranslateKey(const SDL_KeyboardEvent &key)
     WindowRecord *w = EventWindow(key.windowID);
     const WPARAM vk = VirtualKeyFromSdl(key.keysym.sym);
     if (!w || vk == 0) return 0;
-    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool up = key.type == SDL_KEYUP;
+    const auto scancode = static_cast<size_t>(key.keysym.scancode);
+    if (scancode < heldBeforeFocus.size() && heldBeforeFocus[scancode]) {
+        // HACK: SDL's X11 backend sends a key-down for every key held while the focus comes
+        // in (its keyboard-state reconciliation); that one is not a press.
+        if (up) heldBeforeFocus[scancode] = false;
+        if (!up && !key.repeat) return 0;
+    }
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     // Alt combinations and F10 are system keys, and so is every key of a minimised window.
     const bool system = alt || vk == VK_F10 || w->minimised;
     LPARAM lParam = 1 | (static_cast<LPARAM>(key.keysym.scancode & 0xFF) << 16);
@@ -89,9 +100,16 @@ int TranslateWindowEvent(const SDL_WindowEvent &event)
         w->minimised = false;
         return Post(w, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0) +
                Post(w, WM_SIZE, SIZE_RESTORED, SizeParameter(w->clientWidth, w->clientHeight));
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED: {
+        // By the time this event is read, SDL has already brought its key state up to date
+        // with the keys held now.
+        int count = 0;
+        const Uint8 *state = SDL_GetKeyboardState(&count);
+        for (int i = 0; i < count && i < static_cast<int>(heldBeforeFocus.size()); ++i)
+            heldBeforeFocus[static_cast<size_t>(i)] = state[i] != 0;
         AskAboutScreenSaver(w);
         return Post(w, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, w->minimised ? 1 : 0), 0);
+    }
     case SDL_WINDOWEVENT_FOCUS_LOST:
         // The screen saver is held off only while the window is in front.
         SDL_EnableScreenSaver();

@@ -65,6 +65,17 @@ int LitPixels(const Picture &p)
     return lit;
 }
 
+// Waits for the window to show a drawn frame, and gives it.
+Picture DrawnPicture(Display *display, Window window)
+{
+    Picture p;
+    for (int i = 0; i < 100; ++i, Pause(0.05)) {
+        p = Capture(display, window);
+        if (LitPixels(p) > 5000) break;
+    }
+    return p;
+}
+
 int GreyPixels(const Picture &p)
 {
     int grey = 0;
@@ -88,8 +99,7 @@ TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds)
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 384);
 
-    Pause(0.5);
-    const Picture first = Capture(display, window);
+    const Picture first = DrawnPicture(display, window);
     Pause(0.3);
     const Picture second = Capture(display, window);
     EXPECT_GT(LitPixels(first), 10000);
@@ -163,8 +173,9 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches)
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no fallback question";
 
     // F1: windowed, under the second title, with the window's frame offset.
-    Pause(0.3);
+    DrawnPicture(display, window);
     PressKey(display, window, "F1");
+    EXPECT_TRUE(WaitUntilGone(display, window, 10));
     window = WaitForWindow(display, "Drissa v1.1", 10);
     ASSERT_NE(window, 0u);
     EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
@@ -174,18 +185,17 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches)
     EXPECT_NE(x + y, 0);
 
     // F3 then F1: wireframe does not survive the new context.
-    Pause(0.3);
+    DrawnPicture(display, window);
     PressKey(display, window, "F3");
     Pause(0.3);
-    const int wire = LitPixels(Capture(display, window));
+    const int wire = LitPixels(DrawnPicture(display, window));
     PressKey(display, window, "F1");
-    Pause(0.5);
+    EXPECT_TRUE(WaitUntilGone(display, window, 10));
     window = WaitForWindow(display, "Drissa v1.1", 10);
     ASSERT_NE(window, 0u);
-    Pause(0.5);
     WindowGeometry(display, window, x, y, width, height);
     EXPECT_EQ(x + y, 0) << "fullscreen again";
-    EXPECT_GT(LitPixels(Capture(display, window)), wire * 11 / 10);
+    EXPECT_GT(LitPixels(DrawnPicture(display, window)), wire * 11 / 10);
 
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, 10), 0);

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -101,6 +102,18 @@ Window WaitForWindow(Display *display, const std::string &title, double seconds)
     return 0;
 }
 
+bool WaitUntilGone(Display *display, Window window, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+            return true;
+        Pause(0.05);
+    }
+    return false;
+}
+
 bool WindowExists(Display *display, const std::string &title)
 {
     return FindWindow(display, title) != 0;
@@ -108,15 +121,18 @@ bool WindowExists(Display *display, const std::string &title)
 
 void HoldKey(Display *display, Window window, const char *keyName, bool down)
 {
-    // NOTE: with no window manager nothing moves the focus, so the test gives it.
-    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
-    for (int i = 0; i < 40; ++i) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        if (focus == window) break;
-        Pause(0.025);
+    // NOTE: with no window manager nothing moves the focus, so the test gives it before a
+    // press. A release goes wherever the focus is: the key may have closed the window.
+    if (down) {
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        for (int i = 0; i < 40; ++i) {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            if (focus == window) break;
+            Pause(0.025);
+        }
     }
     const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName));
     XTestFakeKeyEvent(display, code, down ? True : False, 0);
@@ -144,10 +160,20 @@ void WindowGeometry(Display *display, Window window, int &x, int &y, int &width,
 
 Picture Capture(Display *display, Window window)
 {
+    // Read from the screen, clipped to it: a window that reaches past the screen's edge
+    // cannot be read whole from the window itself.
+    int x = 0, y = 0, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + width, screenWidth), bottom = std::min(y + height, screenHeight);
+    if (right <= left || bottom <= top) return {};
     Picture picture;
-    int x = 0, y = 0;
-    WindowGeometry(display, window, x, y, picture.width, picture.height);
-    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(picture.width),
+    picture.width = right - left;
+    picture.height = bottom - top;
+    XImage *image = XGetImage(display, DefaultRootWindow(display), left, top,
+                              static_cast<unsigned>(picture.width),
                               static_cast<unsigned>(picture.height), AllPlanes, ZPixmap);
     if (!image) return {};
     picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);

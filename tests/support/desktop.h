@@ -30,6 +30,8 @@ void DisconnectDesktop(Display *display);
 Program StartProgram();
 // Waits up to the given seconds for a top-level window with exactly this title; 0 if none.
 Window WaitForWindow(Display *display, const std::string &title, double seconds);
+// Waits up to the given seconds for this window to go; false if it is still there.
+bool WaitUntilGone(Display *display, Window window, double seconds);
 // True while a top-level window with this title exists.
 bool WindowExists(Display *display, const std::string &title);
 // Gives the window the keyboard and presses and releases the key.
