@@ -169,8 +169,8 @@ void CloseDisplayWindow()
         if (!DestroyWindow(windowHandle)) ShutdownError("Could Not Release hWnd.");
         windowHandle = nullptr;
     }
-    if (!UnregisterClassA(className, appInstance)) {
-        ShutdownError("Could Not Unregister Class.");
+    if (appInstance) {
+        if (!UnregisterClassA(className, appInstance)) ShutdownError("Could Not Unregister Class.");
         appInstance = nullptr;
     }
 }

@@ -183,8 +183,15 @@ BOOL PeekMessageA(MSG *message, HWND, UINT, UINT, UINT remove)
         hangupPending = 0;
         TranslateQuitRequest();
     }
+    // NOTE: SDL_PollEvent stops at SDL's poll sentinel even with events still queued behind
+    // it, which would let WM_QUIT or an empty answer overtake them; so the queue is pumped
+    // once and read to its end.
+    if (queueCount == 0) SDL_PumpEvents();
     SDL_Event event;
-    while (queueCount == 0 && SDL_PollEvent(&event)) TranslateSdlEvent(event);
+    while (queueCount == 0 &&
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        TranslateSdlEvent(event);
+    }
     if (queueCount > 0) {
         *message = queue[queueHead];
         if (remove & PM_REMOVE) {

@@ -13,3 +13,11 @@ target_compile_definitions(program_test PRIVATE
   RAINFIELD_BINARY="$<TARGET_FILE:rainfield>" RAINFIELD_SPY="$<TARGET_FILE:msgbox_spy>")
 add_dependencies(program_test rainfield msgbox_spy)
 add_test(NAME program COMMAND program_test)
+
+add_executable(shell_test shell_test.cpp)
+target_link_libraries(shell_test PRIVATE shell test_support GTest::gtest)
+add_test(NAME shell COMMAND shell_test)
+
+add_executable(display_mode_test display_mode_test.cpp)
+target_link_libraries(display_mode_test PRIVATE shell test_support GTest::gtest GTest::gtest_main)
+add_test(NAME display_mode COMMAND display_mode_test)
