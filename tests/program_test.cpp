@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        if (program.pid > 0) WaitForExit(program, 0);
+        ForgetProgram(program);
         if (display) DisconnectDesktop(display);
         StopXServer(server);
     }
@@ -146,7 +147,7 @@ TEST_F(ProgramTest, CloseBoxEndsWithZero)
 TEST_F(ProgramTest, SignalsEndThroughTheNormalClose)
 {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        if (program.pid > 0) WaitForExit(program, 0);
+        ForgetProgram(program);
         if (display) DisconnectDesktop(display);
         StopXServer(server);
         Start("1024x768x24");
@@ -232,6 +233,63 @@ TEST_F(ProgramTest, RefusedFallbackClosesWithOne)
     EXPECT_EQ(boxes[2], closeBox);
 }
 
+// On an X server that really changes its mode, the display is at 512 x 384 while the program
+// runs fullscreen, and back at 1024 x 768 however it ends.
+TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut)
+{
+    XServer server = StartDummyXorg();
+    if (server.display.empty()) GTEST_SKIP() << "Xorg with the dummy driver could not start here";
+    UseXServer(server);
+    Display *display = ConnectDesktop();
+    ASSERT_NE(display, nullptr);
+    struct Way {
+        const char *name;
+        int signal;   // 0: by keys or the close box
+        int f1Presses; // before Esc
+        bool closeBox;
+    };
+    for (const Way &way : {Way{"Esc", 0, 0, false}, Way{"close box", 0, 0, true},
+                           Way{"SIGTERM", SIGTERM, 0, false}, Way{"SIGINT", SIGINT, 0, false},
+                           Way{"SIGHUP", SIGHUP, 0, false}, Way{"F1 twice, then Esc", 0, 2, false}}) {
+        Program program = StartProgram();
+        const Window box = WaitForWindow(display, "Start FullScreen?", 10);
+        ASSERT_NE(box, 0u) << way.name;
+        PressKey(display, box, "Return");
+        Window window = WaitForWindow(display, "Purlen 1.2", 10);
+        ASSERT_NE(window, 0u) << way.name;
+        Pause(0.3);
+        int width = 0, height = 0;
+        ScreenSize(display, width, height);
+        EXPECT_EQ(width, 512) << way.name;
+        EXPECT_EQ(height, 384) << way.name;
+        for (int i = 0; i < way.f1Presses; ++i) {
+            PressKey(display, window, "F1");
+            EXPECT_TRUE(WaitUntilGone(display, window, 10));
+            window = WaitForWindow(display, "Drissa v1.1", 10);
+            ASSERT_NE(window, 0u) << way.name;
+            Pause(0.3);
+            ScreenSize(display, width, height);
+            EXPECT_EQ(width, i % 2 == 0 ? 1024 : 512) << way.name << " after F1 " << i + 1;
+        }
+        if (way.signal) {
+            kill(program.pid, way.signal);
+        } else if (way.closeBox) {
+            CloseBox(display, window);
+        } else {
+            PressKey(display, window, "Escape");
+        }
+        EXPECT_EQ(WaitForExit(program, 10), 0) << way.name;
+        ScreenSize(display, width, height);
+        EXPECT_EQ(width, 1024) << way.name;
+        EXPECT_EQ(height, 768) << way.name;
+        EXPECT_EQ(BoxesShown(program).size(), 1u) << way.name;
+        std::printf("exit path %-20s exit 0, display back at %d x %d\n", way.name, width, height);
+        ForgetProgram(program);
+    }
+    DisconnectDesktop(display);
+    StopXServer(server);
+}
+
 TEST(ProgramWithoutDisplay, SaysSoAndEndsWithOne)
 {
     for (const char *where : {"", ":191"}) {
@@ -249,6 +307,7 @@ TEST(ProgramWithoutDisplay, SaysSoAndEndsWithOne)
         const std::string error = text.str();
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         EXPECT_NE(error.find("cannot open the display"), std::string::npos) << error;
+        ForgetProgram(program);
     }
 }
 

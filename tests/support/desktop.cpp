@@ -158,6 +158,16 @@ void WindowGeometry(Display *display, Window window, int &x, int &y, int &width,
     height = attributes.height;
 }
 
+void ScreenSize(Display *display, int &width, int &height)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+}
+
 Picture Capture(Display *display, Window window)
 {
     // Read from the screen, clipped to it: a window that reaches past the screen's edge
@@ -218,6 +228,13 @@ int WaitForExit(Program &program, double seconds)
     waitpid(program.pid, &status, 0);
     program.pid = -1;
     return -1;
+}
+
+void ForgetProgram(Program &program)
+{
+    if (program.pid > 0) WaitForExit(program, 0);
+    unlink(program.boxLog.c_str());
+    unlink(program.errorLog.c_str());
 }
 
 std::vector<std::string> BoxesShown(const Program &program)

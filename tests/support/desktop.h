@@ -40,6 +40,8 @@ void PressKey(Display *display, Window window, const char *keyName);
 void HoldKey(Display *display, Window window, const char *keyName, bool down);
 // The window's size and position on the screen.
 void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height);
+// The screen's size now, as its current mode gives it.
+void ScreenSize(Display *display, int &width, int &height);
 // What the window shows now.
 Picture Capture(Display *display, Window window);
 // Asks the window to close as a window manager's close box does.
@@ -47,6 +49,8 @@ void CloseBox(Display *display, Window window);
 // Waits up to the given seconds for the program to end; its exit code, or -1 (still running,
 // killed then) or 128 + signal.
 int WaitForExit(Program &program, double seconds);
+// Removes the program's logs.
+void ForgetProgram(Program &program);
 // The message boxes the program has shown so far.
 std::vector<std::string> BoxesShown(const Program &program);
 // Sleeps.

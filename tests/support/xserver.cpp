@@ -58,6 +58,14 @@ XServer StartWithDisplayFd(std::vector<std::string> arguments)
     return server;
 }
 
+void RemoveDirectory(std::string &directory)
+{
+    if (directory.empty()) return;
+    for (const char *name : {"/dummy.conf", "/Xorg.log", "/Xorg.log.old"}) unlink((directory + name).c_str());
+    rmdir(directory.c_str());
+    directory.clear();
+}
+
 } // namespace
 
 XServer StartXvfb(const std::string &screen)
@@ -86,8 +94,11 @@ XServer StartDummyXorg()
                file);
     std::fclose(file);
     const std::string log = std::string(directory) + "/Xorg.log";
-    return StartWithDisplayFd({"Xorg", "-config", config, "-logfile", log, "-noreset",
+    XServer server = StartWithDisplayFd({"Xorg", "-config", config, "-logfile", log, "-noreset",
                                "-nolisten", "tcp", "-novtswitch", "-sharevts"});
+    server.directory = directory;
+    if (server.display.empty()) RemoveDirectory(server.directory);
+    return server;
 }
 
 void StopXServer(XServer &server)
@@ -109,6 +120,7 @@ void StopXServer(XServer &server)
     }
     server.pid = -1;
     server.display.clear();
+    RemoveDirectory(server.directory);
 }
 
 void UseXServer(const XServer &server) { setenv("DISPLAY", server.display.c_str(), 1); }

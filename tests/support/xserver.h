@@ -7,7 +7,8 @@
 
 struct XServer {
     pid_t pid = -1;
-    std::string display; // ":N"
+    std::string display;   // ":N"
+    std::string directory; // the server's own files, removed when it stops
 };
 
 // Starts Xvfb with one screen of the given geometry ("1024x768x24"); empty display on failure.
