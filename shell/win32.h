@@ -180,6 +180,9 @@ inline constexpr DWORD CDS_FULLSCREEN = 0x00000004;
 inline constexpr LONG DISP_CHANGE_SUCCESSFUL = 0, DISP_CHANGE_FAILED = -1,
                       DISP_CHANGE_BADMODE = -2;
 
+// The routines have C linkage, as the platform's own do.
+extern "C" {
+
 // The program's entry, called by the platform once it is up; returns the exit code.
 int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showCommand);
 
@@ -226,3 +229,5 @@ HGLRC wglCreateContext(HDC deviceContext);
 BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext);
 BOOL wglDeleteContext(HGLRC renderContext);
 BOOL SwapBuffers(HDC deviceContext);
+
+} // extern "C"

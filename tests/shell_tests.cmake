@@ -21,3 +21,14 @@ add_test(NAME shell COMMAND shell_test)
 add_executable(display_mode_test display_mode_test.cpp)
 target_link_libraries(display_mode_test PRIVATE shell test_support GTest::gtest GTest::gtest_main)
 add_test(NAME display_mode COMMAND display_mode_test)
+
+# The platform's routines as the shell calls them, wrapped at link time so that each can be
+# made to fail; the layer underneath is the real one.
+set(wrapped_platform RegisterClassA UnregisterClassA ChangeDisplaySettingsA CreateWindowExA GetDC
+    ReleaseDC ChoosePixelFormat SetPixelFormat wglCreateContext wglMakeCurrent wglDeleteContext
+    DestroyWindow ShowCursor MessageBoxA PeekMessageA _Z16SetupRenderStatev)
+list(TRANSFORM wrapped_platform PREPEND "-Wl,--wrap=")
+add_executable(fault_test fault_test.cpp)
+target_link_libraries(fault_test PRIVATE shell test_support GTest::gtest)
+target_link_options(fault_test PRIVATE ${wrapped_platform})
+add_test(NAME fault COMMAND fault_test)

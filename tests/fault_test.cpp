@@ -1,0 +1,384 @@
+// Every checked failure of the display window's opening and closing, forced at the platform
+// layer's door: each of its calls is wrapped at link time, recorded, and made to fail when a
+// test asks. Message boxes are recorded and answered here instead of being shown.
+#include "render.h"
+#include "sdl_platform.h"
+#include "shell.h"
+#include "support/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> calls;
+std::string failing; // the call to make fail, as named in calls
+int failingOccurrence = 1; // which call of that name fails: 1 for the first
+std::deque<int> answers; // for the yes/no boxes, in order; IDNO when none is left
+struct Box {
+    std::string text, caption;
+    UINT style;
+};
+std::vector<Box> boxes;
+std::deque<MSG> injected; // handed out by PeekMessageA before anything real
+
+bool Fails(const std::string &name)
+{
+    calls.push_back(name);
+    if (name != failing) return false;
+    return std::count(calls.begin(), calls.end(), name) == failingOccurrence;
+}
+
+void Reset()
+{
+    calls.clear();
+    failing.clear();
+    failingOccurrence = 1;
+    answers.clear();
+    boxes.clear();
+    injected.clear();
+}
+
+size_t IndexOf(const std::string &name)
+{
+    return static_cast<size_t>(std::find(calls.begin(), calls.end(), name) - calls.begin());
+}
+
+} // namespace
+
+extern "C" {
+ATOM __real_RegisterClassA(const WNDCLASSA *);
+BOOL __real_UnregisterClassA(const char *, HINSTANCE);
+LONG __real_ChangeDisplaySettingsA(DEVMODEA *, DWORD);
+HWND __real_CreateWindowExA(DWORD, const char *, const char *, DWORD, int, int, int, int, HWND,
+                            HMENU, HINSTANCE, void *);
+HDC __real_GetDC(HWND);
+int __real_ReleaseDC(HWND, HDC);
+int __real_ChoosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR *);
+BOOL __real_SetPixelFormat(HDC, int, const PIXELFORMATDESCRIPTOR *);
+HGLRC __real_wglCreateContext(HDC);
+BOOL __real_wglMakeCurrent(HDC, HGLRC);
+BOOL __real_wglDeleteContext(HGLRC);
+BOOL __real_DestroyWindow(HWND);
+int __real_ShowCursor(BOOL);
+BOOL __real_PeekMessageA(MSG *, HWND, UINT, UINT, UINT);
+bool __real__Z16SetupRenderStatev();
+
+ATOM __wrap_RegisterClassA(const WNDCLASSA *c)
+{
+    return Fails("RegisterClassA") ? 0 : __real_RegisterClassA(c);
+}
+// The release calls really release, then report the failure: the clean-up must go on.
+BOOL __wrap_UnregisterClassA(const char *name, HINSTANCE instance)
+{
+    const bool fail = Fails("UnregisterClassA");
+    const BOOL done = __real_UnregisterClassA(name, instance);
+    return fail ? FALSE : done;
+}
+LONG __wrap_ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags)
+{
+    if (Fails(mode ? "ChangeDisplaySettingsA" : "ChangeDisplaySettingsA(NULL)")) return DISP_CHANGE_BADMODE;
+    return __real_ChangeDisplaySettingsA(mode, flags);
+}
+HWND __wrap_CreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style,
+                            int x, int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, void *parameter)
+{
+    if (Fails("CreateWindowExA")) return nullptr;
+    return __real_CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
+                                  menu, instance, parameter);
+}
+HDC __wrap_GetDC(HWND w) { return Fails("GetDC") ? nullptr : __real_GetDC(w); }
+int __wrap_ReleaseDC(HWND w, HDC dc)
+{
+    const bool fail = Fails("ReleaseDC");
+    const int done = __real_ReleaseDC(w, dc);
+    return fail ? 0 : done;
+}
+int __wrap_ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR *request)
+{
+    return Fails("ChoosePixelFormat") ? 0 : __real_ChoosePixelFormat(dc, request);
+}
+BOOL __wrap_SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR *request)
+{
+    return Fails("SetPixelFormat") ? FALSE : __real_SetPixelFormat(dc, format, request);
+}
+HGLRC __wrap_wglCreateContext(HDC dc)
+{
+    return Fails("wglCreateContext") ? nullptr : __real_wglCreateContext(dc);
+}
+BOOL __wrap_wglMakeCurrent(HDC dc, HGLRC rc)
+{
+    if (!rc) {
+        const bool fail = Fails("wglMakeCurrent(NULL)");
+        const BOOL done = __real_wglMakeCurrent(dc, rc);
+        return fail ? FALSE : done;
+    }
+    return Fails("wglMakeCurrent") ? FALSE : __real_wglMakeCurrent(dc, rc);
+}
+BOOL __wrap_wglDeleteContext(HGLRC rc)
+{
+    const bool fail = Fails("wglDeleteContext");
+    const BOOL done = __real_wglDeleteContext(rc);
+    return fail ? FALSE : done;
+}
+BOOL __wrap_DestroyWindow(HWND w)
+{
+    const bool fail = Fails("DestroyWindow");
+    const BOOL done = __real_DestroyWindow(w);
+    return fail ? FALSE : done;
+}
+int __wrap_ShowCursor(BOOL show)
+{
+    calls.push_back(show ? "ShowCursor(TRUE)" : "ShowCursor(FALSE)");
+    return __real_ShowCursor(show);
+}
+int __wrap_MessageBoxA(HWND, const char *text, const char *caption, UINT style)
+{
+    calls.push_back("MessageBoxA");
+    boxes.push_back({text, caption, style});
+    if ((style & 0x0F) != MB_YESNO) return IDOK;
+    if (answers.empty()) return IDNO;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+BOOL __wrap_PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT remove)
+{
+    if (!injected.empty()) {
+        *message = injected.front();
+        if (message->message != WM_QUIT) message->hwnd = windowHandle;
+        injected.pop_front();
+        return TRUE;
+    }
+    return __real_PeekMessageA(message, window, first, last, remove);
+}
+bool __wrap__Z16SetupRenderStatev()
+{
+    return Fails("SetupRenderState") ? false : __real__Z16SetupRenderStatev();
+}
+}
+
+namespace {
+
+XServer server;
+
+class FaultEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // This screen offers 512 x 384 at 16 bits, so the display-mode change succeeds unless
+        // a test makes it fail.
+        server = StartXvfb("512x384x16");
+        ASSERT_FALSE(server.display.empty()) << "could not start Xvfb";
+        UseXServer(server);
+        ASSERT_TRUE(PlatformStartup());
+    }
+    void TearDown() override
+    {
+        PlatformShutdown();
+        StopXServer(server);
+    }
+};
+
+class FaultTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override
+    {
+        failing.clear();
+        if (windowHandle || renderContext || deviceContext) CloseDisplayWindow();
+        __real_UnregisterClassA("OpenGL", appInstance);
+        MSG m;
+        while (__real_PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+};
+
+void ExpectNoHandles()
+{
+    EXPECT_EQ(windowHandle, nullptr);
+    EXPECT_EQ(deviceContext, nullptr);
+    EXPECT_EQ(renderContext, nullptr);
+    for (const auto &w : windowTable) EXPECT_FALSE(w.used) << "a window was left behind";
+    for (const auto &rc : renderContextTable) EXPECT_FALSE(rc.used) << "a context was left behind";
+}
+
+TEST_F(FaultTest, EachOpeningFailureIsCleanedUpThenReported)
+{
+    struct Case {
+        const char *call;
+        const char *message;
+        std::vector<std::string> released; // in this order, after the failure
+    };
+    const std::vector<std::string> all = {"wglMakeCurrent(NULL)", "wglDeleteContext", "ReleaseDC",
+                                          "DestroyWindow", "UnregisterClassA"};
+    const std::vector<Case> cases = {
+        {"CreateWindowExA", "Window Creation Error.", {"UnregisterClassA"}},
+        {"GetDC", "Can't Create A GL Device Context.", {"DestroyWindow", "UnregisterClassA"}},
+        {"ChoosePixelFormat", "Can't Find A Suitable PixelFormat.", {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
+        {"SetPixelFormat", "Can't Set The PixelFormat.", {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
+        {"wglCreateContext", "Can't Create A GL Rendering Context.", {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
+        {"wglMakeCurrent", "Can't Activate The GL Rendering Context.", all},
+        {"SetupRenderState", "Initialization Failed.", all},
+    };
+    for (const bool fullscreen : {false, true}) {
+        for (const Case &c : cases) {
+            Reset();
+            failing = c.call;
+            EXPECT_FALSE(OpenDisplayWindow("fault", 512, 384, 16, fullscreen)) << c.call;
+            ASSERT_EQ(boxes.size(), 1u) << c.call;
+            EXPECT_EQ(boxes[0].text, c.message);
+            EXPECT_EQ(boxes[0].caption, "ERROR");
+            EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
+            // After the failing call: the display mode and cursor first when fullscreen,
+            // then the releases in reverse order of acquisition, each once, then the box.
+            std::vector<std::string> after(calls.begin() + static_cast<long>(IndexOf(c.call)) + 1, calls.end());
+            std::vector<std::string> expected;
+            if (fullscreen) expected = {"ChangeDisplaySettingsA(NULL)", "ShowCursor(TRUE)"};
+            expected.insert(expected.end(), c.released.begin(), c.released.end());
+            expected.push_back("MessageBoxA");
+            EXPECT_EQ(after, expected) << c.call << (fullscreen ? " fullscreen" : " windowed");
+            ExpectNoHandles();
+        }
+    }
+}
+
+TEST_F(FaultTest, RegistrationFailureTearsNothingDown)
+{
+    failing = "RegisterClassA";
+    EXPECT_FALSE(OpenDisplayWindow("fault", 512, 384, 16, true));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Failed To Register The Window Class.");
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(calls, (std::vector<std::string>{"RegisterClassA", "MessageBoxA"}));
+}
+
+TEST_F(FaultTest, RefusedModeAsksAndFallsBackOrCloses)
+{
+    // Yes: a window with the windowed styles and the cursor left alone.
+    failing = "ChangeDisplaySettingsA";
+    answers = {IDYES};
+    ASSERT_TRUE(OpenDisplayWindow("fallback", 512, 384, 16, true));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. "
+                             "Use Windowed Mode Instead?");
+    EXPECT_EQ(boxes[0].caption, "Tovik GL");
+    EXPECT_EQ(boxes[0].style, MB_YESNO | MB_ICONEXCLAMATION);
+    EXPECT_FALSE(fullscreenMode);
+    EXPECT_EQ(windowHandle->style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(IndexOf("ShowCursor(FALSE)"), calls.size());
+    CloseDisplayWindow();
+    EXPECT_EQ(IndexOf("ChangeDisplaySettingsA(NULL)"), calls.size()) << "no mode to restore";
+
+    // No: "Program Will Now Close.", and the class stays registered.
+    Reset();
+    failing = "ChangeDisplaySettingsA";
+    answers = {IDNO};
+    EXPECT_FALSE(OpenDisplayWindow("fallback", 512, 384, 16, true));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Program Will Now Close.");
+    EXPECT_EQ(boxes[1].caption, "ERROR");
+    EXPECT_EQ(boxes[1].style, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(IndexOf("UnregisterClassA"), calls.size());
+    EXPECT_EQ(IndexOf("CreateWindowExA"), calls.size());
+    EXPECT_EQ(__real_UnregisterClassA("OpenGL", appInstance), TRUE) << "still registered";
+}
+
+TEST_F(FaultTest, EachClosingFailureIsReportedAndTheCleanUpGoesOn)
+{
+    struct Case {
+        const char *call;
+        const char *message;
+    };
+    for (const Case &c : {Case{"wglMakeCurrent(NULL)", "Release Of DC And RC Failed."},
+                          Case{"wglDeleteContext", "Release Rendering Context Failed."},
+                          Case{"ReleaseDC", "Release Device Context Failed."},
+                          Case{"DestroyWindow", "Could Not Release hWnd."},
+                          Case{"UnregisterClassA", "Could Not Unregister Class."}}) {
+        Reset();
+        ASSERT_TRUE(OpenDisplayWindow("close", 512, 384, 16, false));
+        calls.clear();
+        failing = c.call;
+        CloseDisplayWindow();
+        ASSERT_EQ(boxes.size(), 1u) << c.call;
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, "SHUTDOWN ERROR");
+        EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONINFORMATION);
+        std::vector<std::string> steps;
+        for (const auto &call : calls) {
+            if (call != "MessageBoxA") steps.push_back(call);
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{"wglMakeCurrent(NULL)", "wglDeleteContext",
+                                                   "ReleaseDC", "DestroyWindow", "UnregisterClassA"}))
+            << c.call;
+        EXPECT_EQ(calls[IndexOf(c.call) + 1], "MessageBoxA") << "reported right after " << c.call;
+        ExpectNoHandles();
+        // A second close releases nothing again.
+        calls.clear();
+        CloseDisplayWindow();
+        EXPECT_TRUE(calls.empty()) << c.call;
+    }
+}
+
+TEST_F(FaultTest, FailedOpeningsEndTheProgramWithOne)
+{
+    // At start.
+    answers = {IDNO};
+    failing = "CreateWindowExA";
+    char noCommandLine[] = "";
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 1);
+    EXPECT_EQ(boxes.front().caption, "Start FullScreen?");
+    EXPECT_EQ(boxes.front().text, "Would You Like To Run In Fullscreen Mode? (For speed, choose No)");
+    EXPECT_EQ(boxes.front().style, MB_YESNO | MB_ICONQUESTION);
+
+    // After F1: the second window cannot be made.
+    Reset();
+    answers = {IDNO};
+    failing = "CreateWindowExA";
+    failingOccurrence = 2;
+    MSG f1;
+    f1.message = WM_KEYDOWN;
+    f1.wParam = VK_F1;
+    injected = {f1};
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 1);
+    EXPECT_EQ(boxes.back().text, "Window Creation Error.");
+    ExpectNoHandles();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DestroyWindow"), 1) << "no further close";
+
+    // Esc ends with 0 whatever message came last; the quit message with its code, 0.
+    Reset();
+    answers = {IDNO};
+    MSG escape;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    escape.lParam = 1;
+    MSG size;
+    size.message = WM_SIZE;
+    size.wParam = 77;
+    size.lParam = MAKELPARAM(512, 384);
+    injected = {escape, size};
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    keyDown = {};
+    Reset();
+    answers = {IDNO};
+    MSG close;
+    close.message = WM_CLOSE;
+    injected = {close};
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DestroyWindow"), 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new FaultEnvironment);
+    return RUN_ALL_TESTS();
+}
