@@ -1,6 +1,7 @@
 # make run    install what is missing, build, run the demo
 # make test   install what is missing, build, run every test (also under ASan and UBSan)
 # make bench  install what is missing, build, run the benchmarks
+# make soak   the long run of the model
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build build-sanitize run test bench soak clean
@@ -31,6 +32,10 @@ test: build build-sanitize
 bench: build
 	./build/bench/model_bench
 	./build/bench/frame_bench
+
+# The model for ten million frames with a drop every frame (some minutes).
+soak: build
+	./build/bench/soak
 
 clean:
 	rm -rf build build-sanitize

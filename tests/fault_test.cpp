@@ -5,6 +5,7 @@
 #include "sdl_platform.h"
 #include "shell.h"
 #include "support/xserver.h"
+#include "surface.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,32 @@ TEST_F(FaultTest, FailedOpeningsEndTheProgramWithOne)
     injected = {close};
     EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "DestroyWindow"), 1);
+}
+
+TEST_F(FaultTest, ManyKeyDownsBetweenIdleTurnsGiveOneAction)
+{
+    // Messages come before frames: a storm of F2 key-downs, then Esc, all waiting at once, is
+    // handled in full before the one idle turn that draws, drops one drop and quits.
+    dropHeights = {};
+    keyDown = {};
+    answers = {IDNO};
+    MSG f2;
+    f2.message = WM_KEYDOWN;
+    f2.wParam = VK_F2;
+    for (int i = 0; i < 1000; ++i) injected.push_back(f2);
+    MSG escape = f2;
+    escape.wParam = VK_ESCAPE;
+    injected.push_back(escape);
+    const int framesBefore = frameCount;
+    char noCommandLine[] = "";
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    EXPECT_EQ(frameCount - framesBefore, 1);
+    int fresh = 0;
+    for (const auto &row : dropHeights) {
+        for (float d : row) fresh += d == 100.0f;
+    }
+    EXPECT_EQ(fresh, 1);
+    keyDown = {};
 }
 
 } // namespace

@@ -290,6 +290,80 @@ TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut)
     StopXServer(server);
 }
 
+int ResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoi(line.substr(6));
+    }
+    return -1;
+}
+
+TEST_F(ProgramTest, LosingTheXServerEndsItAtOnceWithAReason)
+{
+    Start("1024x768x24");
+    ASSERT_NE(OpenWindowed(), 0u);
+    DrawnPicture(display, WaitForWindow(display, "Purlen 1.2", 1));
+    DisconnectDesktop(display);
+    display = nullptr;
+    StopXServer(server);
+    const auto start = std::chrono::steady_clock::now();
+    const int code = WaitForExit(program, 5);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(code, 0);
+    EXPECT_LT(code, 128) << "ended by a signal";
+    EXPECT_LT(seconds, 1.0);
+    std::ifstream in(program.errorLog);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("X connection"), std::string::npos) << text.str();
+}
+
+TEST_F(ProgramTest, KeyStormLeavesItResponsive)
+{
+    Start("1024x768x24");
+    const Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    DrawnPicture(display, window);
+    // 10,000 key events of F2, as fast as XTest sends them, then Esc.
+    HoldKey(display, window, "F2", true);
+    for (int i = 0; i < 4999; ++i) {
+        HoldKey(display, window, "F2", false);
+        HoldKey(display, window, "F2", true);
+    }
+    HoldKey(display, window, "F2", false);
+    const Picture during = Capture(display, window);
+    EXPECT_GT(LitPixels(during), 5000) << "still drawing";
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, 20), 0);
+}
+
+TEST_F(ProgramTest, TwoHundredSwitchesLeaveNothingBehind)
+{
+    Start("512x384x16");
+    Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    int residentAfterTen = 0;
+    for (int i = 1; i <= 200; ++i) {
+        DrawnPicture(display, window);
+        PressKey(display, window, "F1");
+        ASSERT_TRUE(WaitUntilGone(display, window, 10)) << "switch " << i;
+        window = WaitForWindow(display, "Drissa v1.1", 10);
+        ASSERT_NE(window, 0u) << "switch " << i;
+        if (i == 10) residentAfterTen = ResidentKiB(program.pid);
+    }
+    DrawnPicture(display, window);
+    const int residentAfter200 = ResidentKiB(program.pid);
+    EXPECT_LE(residentAfter200 - residentAfterTen, 2048)
+        << residentAfterTen << " KiB after 10 switches, " << residentAfter200 << " after 200";
+    std::printf("resident memory: %d KiB after 10 switches, %d KiB after 200\n", residentAfterTen,
+                residentAfter200);
+    EXPECT_EQ(OurWindows(display), 1);
+    EXPECT_GT(LitPixels(DrawnPicture(display, window)), 5000);
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, 10), 0);
+}
+
 TEST(ProgramWithoutDisplay, SaysSoAndEndsWithOne)
 {
     for (const char *where : {"", ":191"}) {

@@ -1,11 +1,13 @@
 // The height grids, the ripple step, splashes and the raindrops, without any display.
 #include "surface.h"
+#include "support/rain_soak.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -322,7 +324,42 @@ TEST_F(SurfaceTest, DropsLandingTogetherSplashInColumnMajorOrder)
     EXPECT_EQ(surfaceHeights[21][21], second);
 }
 
+TEST_F(SurfaceTest, HeavyRainStaysFiniteAndBounded)
+{
+    // The short version of the long run: a drop every frame.
+    dropClock = std::time;
+    const double largest = RunRain(20'000, 3);
+    EXPECT_TRUE(std::isfinite(largest));
+    EXPECT_GT(largest, 1.0);
+    EXPECT_LT(largest, 50.0);
+}
+
+// Counts the program's own heap use while the model runs.
+long newCalls = 0;
+
+TEST_F(SurfaceTest, NothingIsAllocatedWhileTheModelRuns)
+{
+    const long before = newCalls;
+    for (int frame = 0; frame < 2000; ++frame) {
+        if (frame % 3 == 0) PlaceRandomDrop();
+        ExchangeHeightGrids();
+        StepRipples();
+        AdvanceDrops();
+        steeredNow += frame % 100 == 0;
+    }
+    EXPECT_EQ(newCalls, before);
+}
+
 } // namespace
+
+void *operator new(std::size_t size)
+{
+    ++newCalls;
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char **argv)
 {

@@ -114,6 +114,21 @@ bool WaitUntilGone(Display *display, Window window, double seconds)
     return false;
 }
 
+int OurWindows(Display *display)
+{
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return -1;
+    int ours = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::string title = Title(display, children[i]);
+        ours += title == "Purlen 1.2" || title == "Drissa v1.1";
+    }
+    if (children) XFree(children);
+    return ours;
+}
+
 bool WindowExists(Display *display, const std::string &title)
 {
     return FindWindow(display, title) != 0;

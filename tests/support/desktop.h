@@ -32,6 +32,8 @@ Program StartProgram();
 Window WaitForWindow(Display *display, const std::string &title, double seconds);
 // Waits up to the given seconds for this window to go; false if it is still there.
 bool WaitUntilGone(Display *display, Window window, double seconds);
+// How many top-level windows, shown or not, carry one of the program's two titles.
+int OurWindows(Display *display);
 // True while a top-level window with this title exists.
 bool WindowExists(Display *display, const std::string &title);
 // Gives the window the keyboard and presses and releases the key.
