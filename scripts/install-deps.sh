@@ -4,12 +4,14 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxtst-dev
+  libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxtst-dev libxfixes-dev
   libgtest-dev libbenchmark-dev
   # The tests start their own X servers: Xvfb for most, Xorg with the dummy driver where the
   # display mode must really change. SDL's message boxes on X11 draw with the server's core
   # fonts, so xfonts-base is needed for them to appear at all.
   xvfb xauth xfonts-base x11-utils x11-xserver-utils xdotool xserver-xorg-core xserver-xorg-video-dummy
+  # A window manager, for the tests that minimise and restore the window as a desktop does.
+  openbox
   imagemagick
 )
 

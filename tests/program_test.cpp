@@ -133,6 +133,76 @@ TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds)
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no shutdown error is shown";
 }
 
+// How much the colour changes from one pixel to the next across the lit surface: ripples
+// under per-corner normals give fine shading that one normal for every vertex cannot.
+double Shading(const Picture &p)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int row = 0; row < p.height; ++row) {
+        for (int column = 1; column < p.width; ++column) {
+            const unsigned a = p.pixels[row * p.width + column - 1], b = p.pixels[row * p.width + column];
+            if (a == 0 || b == 0) continue;
+            sum += std::abs(int(a & 0xFF) - int(b & 0xFF)) + std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF));
+            ++count;
+        }
+    }
+    return count ? sum / count : 0.0;
+}
+
+TEST_F(ProgramTest, NormalModesChangeTheShading)
+{
+    Start("1024x768x24");
+    const Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    DrawnPicture(display, window);
+    // Rain hard for a while, so the surface is full of ripples.
+    HoldKey(display, window, "F2", true);
+    Pause(2.0);
+    HoldKey(display, window, "F2", false);
+    const double smooth = Shading(Capture(display, window));
+    PressKey(display, window, "F7"); // one normal per cell
+    Pause(0.2);
+    const double face = Shading(Capture(display, window));
+    PressKey(display, window, "F8"); // none at all: every vertex has the same normal
+    Pause(0.2);
+    const double none = Shading(Capture(display, window));
+    PressKey(display, window, "F7"); // per corner again
+    Pause(0.2);
+    const double back = Shading(Capture(display, window));
+    std::printf("shading: per corner %.2f, per cell %.2f, none %.2f, per corner again %.2f\n", smooth, face, none, back);
+    EXPECT_LT(none * 2.0, smooth) << "smooth " << smooth << ", per cell " << face << ", none " << none;
+    EXPECT_LT(none * 2.0, face);
+    EXPECT_LT(none * 2.0, back);
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, 10), 0);
+}
+
+TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager)
+{
+    Start("1024x768x24");
+    const pid_t manager = StartWindowManager();
+    const Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    DrawnPicture(display, window);
+    Minimise(display, window);
+    for (int i = 0; i < 40 && !IsMinimised(display, window); ++i) Pause(0.05);
+    EXPECT_TRUE(IsMinimised(display, window));
+    Pause(0.5);
+    Restore(display, window);
+    for (int i = 0; i < 40 && IsMinimised(display, window); ++i) Pause(0.05);
+    ASSERT_FALSE(IsMinimised(display, window));
+    // Frames resume at the full size: the viewport came back with the restore.
+    const Picture first = DrawnPicture(display, window);
+    Pause(0.3);
+    const Picture second = Capture(display, window);
+    EXPECT_GT(LitPixels(first), 10000);
+    EXPECT_NE(first.pixels, second.pixels);
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, 10), 0);
+    StopWindowManager(manager);
+}
+
 TEST_F(ProgramTest, CloseBoxEndsWithZero)
 {
     Start("1024x768x24");
@@ -172,6 +242,7 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches)
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 384);
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no fallback question";
+    EXPECT_TRUE(CursorHidden(display, window));
 
     // F1: windowed, under the second title, with the window's frame offset.
     DrawnPicture(display, window);
@@ -184,6 +255,7 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches)
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 384);
     EXPECT_NE(x + y, 0);
+    EXPECT_FALSE(CursorHidden(display, window)) << "the cursor is back in a window";
 
     // F3 then F1: wireframe does not survive the new context.
     DrawnPicture(display, window);

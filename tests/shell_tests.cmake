@@ -8,7 +8,7 @@ target_compile_options(msgbox_spy PRIVATE -fno-sanitize=all)
 target_link_options(msgbox_spy PRIVATE -fno-sanitize=all)
 
 add_executable(program_test program_test.cpp support/desktop.cpp)
-target_link_libraries(program_test PRIVATE test_support GTest::gtest GTest::gtest_main X11::X11 X11::Xtst)
+target_link_libraries(program_test PRIVATE test_support GTest::gtest GTest::gtest_main X11::X11 X11::Xtst X11::Xfixes)
 target_compile_definitions(program_test PRIVATE
   RAINFIELD_BINARY="$<TARGET_FILE:rainfield>" RAINFIELD_SPY="$<TARGET_FILE:msgbox_spy>")
 add_dependencies(program_test rainfield msgbox_spy)

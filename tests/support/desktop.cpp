@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -34,22 +35,32 @@ std::string Title(Display *display, Window window)
     return title;
 }
 
-Window FindWindow(Display *display, const std::string &title)
+// Searches the tree below the root: a window manager puts each top-level window inside a
+// frame of its own.
+Window FindBelow(Display *display, Window parentWindow, const std::string &title, int depth)
 {
     Window root = 0, parent = 0;
     Window *children = nullptr;
     unsigned count = 0;
     Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
+    if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && Title(display, children[i]) == title)
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (Title(display, children[i]) == title) {
             found = children[i];
+        } else if (depth > 0) {
+            found = FindBelow(display, children[i], title, depth - 1);
+        }
     }
     if (children) XFree(children);
     return found;
+}
+
+Window FindWindow(Display *display, const std::string &title)
+{
+    return FindBelow(display, DefaultRootWindow(display), title, 2);
 }
 
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
@@ -213,6 +224,71 @@ Picture Capture(Display *display, Window window)
     }
     XDestroyImage(image);
     return picture;
+}
+
+bool CursorHidden(Display *display, Window window)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + width / 2, y + height / 2);
+    XSync(display, False);
+    Pause(0.1);
+    XFixesCursorImage *cursor = XFixesGetCursorImage(display);
+    if (!cursor) return false;
+    bool blank = true;
+    for (unsigned i = 0; i < unsigned(cursor->width) * cursor->height; ++i) blank &= (cursor->pixels[i] >> 24) == 0;
+    XFree(cursor);
+    return blank;
+}
+
+pid_t StartWindowManager()
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    Pause(0.5);
+    return pid;
+}
+
+void StopWindowManager(pid_t pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+void Minimise(Display *display, Window window)
+{
+    XIconifyWindow(display, window, DefaultScreen(display));
+    XSync(display, False);
+}
+
+void Restore(Display *display, Window window)
+{
+    // As a taskbar does: the window manager is asked to make the window active again.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XMapRaised(display, window);
+    XSync(display, False);
+}
+
+bool IsMinimised(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsViewable;
 }
 
 void CloseBox(Display *display, Window window)

@@ -46,6 +46,15 @@ void WindowGeometry(Display *display, Window window, int &x, int &y, int &width,
 void ScreenSize(Display *display, int &width, int &height);
 // What the window shows now.
 Picture Capture(Display *display, Window window);
+// Puts the pointer over the window; true if the cursor shown there is blank.
+bool CursorHidden(Display *display, Window window);
+// Starts a window manager (openbox) on the display, and ends it.
+pid_t StartWindowManager();
+void StopWindowManager(pid_t pid);
+// Minimises the window and brings it back, through the window manager.
+void Minimise(Display *display, Window window);
+void Restore(Display *display, Window window);
+bool IsMinimised(Display *display, Window window);
 // Asks the window to close as a window manager's close box does.
 void CloseBox(Display *display, Window window);
 // Waits up to the given seconds for the program to end; its exit code, or -1 (still running,
