@@ -23,18 +23,20 @@ const std::string closeBox = "ERROR|Program Will Now Close.|1";
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void Start(const std::string &screen)
+    void Start(const std::string &screen, bool withWindowManager = false)
     {
         server = StartXvfb(screen);
         ASSERT_FALSE(server.display.empty()) << "could not start Xvfb";
         UseXServer(server);
         display = ConnectDesktop();
         ASSERT_NE(display, nullptr);
+        if (withWindowManager) manager = StartWindowManager();
         program = StartProgram();
     }
     void TearDown() override
     {
         ForgetProgram(program);
+        StopWindowManager(manager);
         if (display) DisconnectDesktop(display);
         StopXServer(server);
     }
@@ -56,6 +58,7 @@ protected:
     XServer server;
     Display *display = nullptr;
     Program program;
+    pid_t manager = -1;
 };
 
 // Pixels that are lit at all, and grey ones (the unlit drop lines: red = green = blue).
@@ -180,8 +183,7 @@ TEST_F(ProgramTest, NormalModesChangeTheShading)
 
 TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager)
 {
-    Start("1024x768x24");
-    const pid_t manager = StartWindowManager();
+    Start("1024x768x24", true);
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -200,7 +202,6 @@ TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager)
     EXPECT_NE(first.pixels, second.pixels);
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, 10), 0);
-    StopWindowManager(manager);
 }
 
 TEST_F(ProgramTest, CloseBoxEndsWithZero)
@@ -218,6 +219,7 @@ TEST_F(ProgramTest, SignalsEndThroughTheNormalClose)
 {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         ForgetProgram(program);
+        StopWindowManager(manager);
         if (display) DisconnectDesktop(display);
         StopXServer(server);
         Start("1024x768x24");
@@ -426,8 +428,12 @@ TEST_F(ProgramTest, TwoHundredSwitchesLeaveNothingBehind)
     }
     DrawnPicture(display, window);
     const int residentAfter200 = ResidentKiB(program.pid);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory is held in quarantine, so only the plain build's
+    // figure says anything about leaks.
     EXPECT_LE(residentAfter200 - residentAfterTen, 2048)
         << residentAfterTen << " KiB after 10 switches, " << residentAfter200 << " after 200";
+#endif
     std::printf("resident memory: %d KiB after 10 switches, %d KiB after 200\n", residentAfterTen,
                 residentAfter200);
     EXPECT_EQ(OurWindows(display), 1);

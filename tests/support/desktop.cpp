@@ -255,12 +255,13 @@ pid_t StartWindowManager()
     return pid;
 }
 
-void StopWindowManager(pid_t pid)
+void StopWindowManager(pid_t &pid)
 {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    pid = -1;
 }
 
 void Minimise(Display *display, Window window)

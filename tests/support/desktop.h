@@ -50,7 +50,7 @@ Picture Capture(Display *display, Window window);
 bool CursorHidden(Display *display, Window window);
 // Starts a window manager (openbox) on the display, and ends it.
 pid_t StartWindowManager();
-void StopWindowManager(pid_t pid);
+void StopWindowManager(pid_t &pid);
 // Minimises the window and brings it back, through the window manager.
 void Minimise(Display *display, Window window);
 void Restore(Display *display, Window window);
