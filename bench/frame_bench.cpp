@@ -5,6 +5,7 @@
 // heap allocations per frame (SDL and Mesa included) once warmed up.
 #include "render.h"
 #include "support/gl_window.h"
+#include "support/rain.h"
 #include "support/xserver.h"
 #include "surface.h"
 
@@ -51,30 +52,6 @@ extern "C" void *realloc(void *pointer, size_t size)
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-time_t FixedClock(time_t *out)
-{
-    if (out) *out = 1'000'000;
-    return 1'000'000;
-}
-
-void PrepareRain()
-{
-    surfaceHeights = {};
-    priorHeights = {};
-    dropHeights = {};
-    dropClock = FixedClock;
-    lastDropTime = 1'000'000;
-    dropInterval = 1;
-    frameCount = 0;
-    std::srand(5);
-    for (int frame = 0; frame < 200; ++frame) {
-        if (frame % 7 == 0) PlaceRandomDrop();
-        ExchangeHeightGrids();
-        StepRipples();
-        AdvanceDrops();
-    }
-}
 
 // The stream of one frame, worked out in advance: per cell its normals and four vertices.
 struct FloorFrame {
@@ -219,6 +196,7 @@ int main(int argc, char **argv)
         smoothNormals = mode.smooth;
         faceNormals = mode.face;
         PrepareRain();
+        frameCount = 0;
         const FloorFrame floor = PrecomputeFloor();
         // Warm up both paths.
         for (int i = 0; i < 20; ++i) {

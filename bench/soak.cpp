@@ -1,6 +1,6 @@
 // The long run: the model for ten million frames (or as many as the first argument says) with
 // a drop every frame. Prints the largest absolute height seen; fails if any was not finite.
-#include "support/rain_soak.h"
+#include "support/rain.h"
 
 #include <chrono>
 #include <cstdio>

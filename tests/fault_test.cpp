@@ -4,7 +4,7 @@
 #include "render.h"
 #include "sdl_platform.h"
 #include "shell.h"
-#include "support/xserver.h"
+#include "support/platform_environment.h"
 #include "surface.h"
 
 #include <gtest/gtest.h>
@@ -165,26 +165,6 @@ bool __wrap__Z16SetupRenderStatev()
 }
 
 namespace {
-
-XServer server;
-
-class FaultEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        // This screen offers 512 x 384 at 16 bits, so the display-mode change succeeds unless
-        // a test makes it fail.
-        server = StartXvfb("512x384x16");
-        ASSERT_FALSE(server.display.empty()) << "could not start Xvfb";
-        UseXServer(server);
-        ASSERT_TRUE(PlatformStartup());
-    }
-    void TearDown() override
-    {
-        PlatformShutdown();
-        StopXServer(server);
-    }
-};
 
 class FaultTest : public ::testing::Test {
 protected:
@@ -406,6 +386,8 @@ TEST_F(FaultTest, ManyKeyDownsBetweenIdleTurnsGiveOneAction)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new FaultEnvironment);
+        // This screen offers 512 x 384 at 16 bits, so the display-mode change succeeds unless a
+    // test makes it fail.
+    ::testing::AddGlobalTestEnvironment(new PlatformEnvironment("512x384x16"));
     return RUN_ALL_TESTS();
 }

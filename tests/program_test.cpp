@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -387,10 +386,8 @@ TEST_F(ProgramTest, LosingTheXServerEndsItAtOnceWithAReason)
     EXPECT_GT(code, 0);
     EXPECT_LT(code, 128) << "ended by a signal";
     EXPECT_LT(seconds, 1.0);
-    std::ifstream in(program.errorLog);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("X connection"), std::string::npos) << text.str();
+    const std::string error = ErrorText(program);
+    EXPECT_NE(error.find("X connection"), std::string::npos) << error;
 }
 
 TEST_F(ProgramTest, KeyStormLeavesItResponsive)
@@ -453,10 +450,7 @@ TEST(ProgramWithoutDisplay, SaysSoAndEndsWithOne)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(code, 1) << "DISPLAY=" << where;
         EXPECT_LT(seconds, 1.0);
-        std::ifstream in(program.errorLog);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string error = text.str();
+        const std::string error = ErrorText(program);
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         EXPECT_NE(error.find("cannot open the display"), std::string::npos) << error;
         ForgetProgram(program);

@@ -3,6 +3,7 @@
 #include "render.h"
 #include "support/gl_recorder.h"
 #include "support/gl_window.h"
+#include "support/rain.h"
 #include "support/xserver.h"
 #include "surface.h"
 
@@ -34,23 +35,12 @@ public:
     }
 };
 
-time_t FixedClock(time_t *out)
-{
-    if (out) *out = 1'000'000;
-    return 1'000'000;
-}
-
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        surfaceHeights = {};
-        priorHeights = {};
-        dropHeights = {};
         // The timer never fires in these tests: the clock stands still at the stored time.
-        dropClock = FixedClock;
-        lastDropTime = 1'000'000;
-        dropInterval = 1;
+        StillModel();
         frameCount = 0;
         smoothNormals = true;
         faceNormals = true;

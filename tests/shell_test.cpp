@@ -4,7 +4,7 @@
 #include "render.h"
 #include "sdl_platform.h"
 #include "shell.h"
-#include "support/xserver.h"
+#include "support/platform_environment.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -14,24 +14,6 @@
 #include <vector>
 
 namespace {
-
-XServer server;
-
-class ShellEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        server = StartXvfb("1024x768x24");
-        ASSERT_FALSE(server.display.empty()) << "could not start Xvfb";
-        UseXServer(server);
-        ASSERT_TRUE(PlatformStartup());
-    }
-    void TearDown() override
-    {
-        PlatformShutdown();
-        StopXServer(server);
-    }
-};
 
 struct Seen {
     UINT message;
@@ -552,6 +534,6 @@ TEST(Translation, RandomSdlEventsNeverCrash)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
+    ::testing::AddGlobalTestEnvironment(new PlatformEnvironment("1024x768x24"));
     return RUN_ALL_TESTS();
 }

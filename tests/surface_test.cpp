@@ -1,6 +1,6 @@
 // The height grids, the ripple step, splashes and the raindrops, without any display.
 #include "surface.h"
-#include "support/rain_soak.h"
+#include "support/rain.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -327,6 +328,12 @@ void ForgetProgram(Program &program)
     if (program.pid > 0) WaitForExit(program, 0);
     unlink(program.boxLog.c_str());
     unlink(program.errorLog.c_str());
+}
+
+std::string ErrorText(const Program &program)
+{
+    std::ifstream in(program.errorLog);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> BoxesShown(const Program &program)

@@ -62,6 +62,8 @@ void CloseBox(Display *display, Window window);
 int WaitForExit(Program &program, double seconds);
 // Removes the program's logs.
 void ForgetProgram(Program &program);
+// What the program has written to its standard error so far.
+std::string ErrorText(const Program &program);
 // The message boxes the program has shown so far.
 std::vector<std::string> BoxesShown(const Program &program);
 // Sleeps.

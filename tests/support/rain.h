@@ -1,5 +1,5 @@
-// The surface model left to run under heavy rain: a drop placed at a random point every
-// frame, the grids exchanged and stepped and the drops advanced, as a frame does.
+// Rain for the tests and benchmarks of the surface model: a drop timer held still, a field
+// rippled by a few seconds of rain, and the model left to run under heavy rain.
 #pragma once
 
 #include "surface.h"
@@ -7,6 +7,37 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+// The drop timer's clock, standing still: the timer then places nothing.
+inline time_t FixedClock(time_t *out)
+{
+    if (out) *out = 1'000'000;
+    return 1'000'000;
+}
+
+// All grids still, and the timer held so that only the caller places drops.
+inline void StillModel()
+{
+    surfaceHeights = {};
+    priorHeights = {};
+    dropHeights = {};
+    dropClock = FixedClock;
+    lastDropTime = 1'000'000;
+    dropInterval = 1;
+}
+
+// A rippled field with drops in the air, as after a few seconds of rain.
+inline void PrepareRain()
+{
+    StillModel();
+    std::srand(5);
+    for (int frame = 0; frame < 200; ++frame) {
+        if (frame % 7 == 0) PlaceRandomDrop();
+        ExchangeHeightGrids();
+        StepRipples();
+        AdvanceDrops();
+    }
+}
 
 // Runs the given number of frames from a still surface; the largest absolute height seen, or
 // infinity as soon as any height is not finite.
