@@ -320,11 +320,15 @@ TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut)
         int signal;   // 0: by keys or the close box
         int f1Presses; // before Esc
         bool closeBox;
+        int failingContext = 0; // the context that cannot be made, 0 for none
     };
     for (const Way &way : {Way{"Esc", 0, 0, false}, Way{"close box", 0, 0, true},
                            Way{"SIGTERM", SIGTERM, 0, false}, Way{"SIGINT", SIGINT, 0, false},
-                           Way{"SIGHUP", SIGHUP, 0, false}, Way{"F1 twice, then Esc", 0, 2, false}}) {
+                           Way{"SIGHUP", SIGHUP, 0, false}, Way{"F1 twice, then Esc", 0, 2, false},
+                           Way{"failed reopening", 0, 2, false, 3}}) {
+        if (way.failingContext) setenv("RAINFIELD_FAIL_CONTEXT", std::to_string(way.failingContext).c_str(), 1);
         Program program = StartProgram();
+        unsetenv("RAINFIELD_FAIL_CONTEXT");
         const Window box = WaitForWindow(display, "Start FullScreen?", 10);
         ASSERT_NE(box, 0u) << way.name;
         PressKey(display, box, "Return");
@@ -338,25 +342,39 @@ TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut)
         for (int i = 0; i < way.f1Presses; ++i) {
             PressKey(display, window, "F1");
             EXPECT_TRUE(WaitUntilGone(display, window, 10));
+            if (way.failingContext == i + 2) break;
             window = WaitForWindow(display, "Drissa v1.1", 10);
             ASSERT_NE(window, 0u) << way.name;
             Pause(0.3);
             ScreenSize(display, width, height);
             EXPECT_EQ(width, i % 2 == 0 ? 1024 : 512) << way.name << " after F1 " << i + 1;
         }
-        if (way.signal) {
+        int expectedCode = 0;
+        size_t expectedBoxes = 1;
+        if (way.failingContext) {
+            const Window box = WaitForWindow(display, "ERROR", 10);
+            ASSERT_NE(box, 0u) << way.name;
+            PressKey(display, box, "Return");
+            expectedCode = 1;
+            expectedBoxes = 2;
+        } else if (way.signal) {
             kill(program.pid, way.signal);
         } else if (way.closeBox) {
             CloseBox(display, window);
         } else {
             PressKey(display, window, "Escape");
         }
-        EXPECT_EQ(WaitForExit(program, 10), 0) << way.name;
+        const int code = WaitForExit(program, 10);
+        EXPECT_EQ(code, expectedCode) << way.name;
         ScreenSize(display, width, height);
         EXPECT_EQ(width, 1024) << way.name;
         EXPECT_EQ(height, 768) << way.name;
-        EXPECT_EQ(BoxesShown(program).size(), 1u) << way.name;
-        std::printf("exit path %-20s exit 0, display back at %d x %d\n", way.name, width, height);
+        const auto boxes = BoxesShown(program);
+        EXPECT_EQ(boxes.size(), expectedBoxes) << way.name;
+        if (way.failingContext && boxes.size() == 2) {
+            EXPECT_EQ(boxes[1], "ERROR|Can't Create A GL Rendering Context.|1");
+        }
+        std::printf("exit path %-20s exit %d, display back at %d x %d\n", way.name, code, width, height);
         ForgetProgram(program);
     }
     DisconnectDesktop(display);

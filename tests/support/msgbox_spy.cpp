@@ -1,5 +1,6 @@
 // Preloaded into the real program by the end-to-end tests: writes each message box's caption
-// and text to the file named by RAINFIELD_MSGBOX_LOG, then shows the real box.
+// and text to the file named by RAINFIELD_MSGBOX_LOG, then shows the real box. When
+// RAINFIELD_FAIL_CONTEXT is N, the Nth OpenGL context cannot be made.
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -19,4 +20,17 @@ extern "C" int SDL_ShowMessageBox(const SDL_MessageBoxData *data, int *buttonid)
         }
     }
     return real(data, buttonid);
+}
+
+extern "C" SDL_GLContext SDL_GL_CreateContext(SDL_Window *window)
+{
+    using Real = SDL_GLContext (*)(SDL_Window *);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GL_CreateContext"));
+    static int made = 0;
+    const char *failing = std::getenv("RAINFIELD_FAIL_CONTEXT");
+    if (failing && ++made == std::atoi(failing)) {
+        SDL_SetError("no context, as the test asked");
+        return nullptr;
+    }
+    return real(window);
 }
