@@ -33,18 +33,15 @@ std::atomic<long> allocationCount{0};
 
 // HACK: interposes the C library's allocator for the whole process, so that Mesa's and SDL's
 // allocations are counted as well as ours.
-extern "C" void *malloc(size_t size)
-{
+extern "C" void *malloc(size_t size) {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(size);
 }
-extern "C" void *calloc(size_t count, size_t size)
-{
+extern "C" void *calloc(size_t count, size_t size) {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     return __libc_calloc(count, size);
 }
-extern "C" void *realloc(void *pointer, size_t size)
-{
+extern "C" void *realloc(void *pointer, size_t size) {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(pointer, size);
 }
@@ -62,8 +59,7 @@ struct FloorFrame {
     float angle = 0.0f;
 };
 
-FloorFrame PrecomputeFloor()
-{
+FloorFrame PrecomputeFloor() {
     FloorFrame f;
     f.normalsPerCell = smoothNormals ? 4 : (faceNormals ? 1 : 0);
     const HeightGrid saved = surfaceHeights;
@@ -81,9 +77,8 @@ FloorFrame PrecomputeFloor()
             }
             const auto &s = surfaceHeights;
             const float x = static_cast<float>(r - 50), z = static_cast<float>(c - 50);
-            f.vertices.insert(f.vertices.end(),
-                              {x, s[r][c], z, x, s[r][c + 1], z + 1, x + 1, s[r + 1][c + 1],
-                               z + 1, x + 1, s[r + 1][c], z});
+            f.vertices.insert(f.vertices.end(), {x, s[r][c], z, x, s[r][c + 1], z + 1, x + 1,
+                                                 s[r + 1][c + 1], z + 1, x + 1, s[r + 1][c], z});
         }
     }
     for (int c = 0; c < 99; ++c) {
@@ -98,8 +93,7 @@ FloorFrame PrecomputeFloor()
     return f;
 }
 
-void DrawFloor(const FloorFrame &f)
-{
+void DrawFloor(const FloorFrame &f) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     glLoadIdentity();
@@ -146,15 +140,13 @@ void DrawFloor(const FloorFrame &f)
     glPopMatrix();
 }
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 // The model's share of a frame: the exchange, the step, the drops and the normals.
-double ModelMicroseconds()
-{
+double ModelMicroseconds() {
     constexpr int iterations = 2000;
     const auto start = Clock::now();
     for (int i = 0; i < iterations; ++i) {
@@ -168,8 +160,7 @@ double ModelMicroseconds()
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 800;
 
     XServer server = StartXvfb("1024x768x24");
@@ -190,8 +181,8 @@ int main(int argc, char **argv)
         bool smooth, face;
     };
     const Mode modes[] = {{"smooth", true, true}, {"face", false, true}, {"none", false, false}};
-    std::printf("%-7s %12s %12s %8s %12s %10s %14s\n", "normals", "frame ms", "floor ms",
-                "ratio", "model us", "model %", "allocs/frame");
+    std::printf("%-7s %12s %12s %8s %12s %10s %14s\n", "normals", "frame ms", "floor ms", "ratio",
+                "model us", "model %", "allocs/frame");
     for (const Mode &mode : modes) {
         smoothNormals = mode.smooth;
         faceNormals = mode.face;
@@ -214,18 +205,20 @@ int main(int argc, char **argv)
             if (!RenderFrame()) return 1;
             SwapTestContext();
             glFinish();
-            frameTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            frameTimes.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             start = Clock::now();
             DrawFloor(floor);
             SwapTestContext();
             glFinish();
-            floorTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            floorTimes.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
         const long allocations = allocationCount.load() - before;
         const double frame = Median(frameTimes), floorMs = Median(floorTimes);
         const double model = ModelMicroseconds();
-        std::printf("%-7s %12.3f %12.3f %8.3f %12.1f %9.2f%% %14.2f\n", mode.name, frame,
-                    floorMs, frame / floorMs, model, 100.0 * model / (frame * 1000.0),
+        std::printf("%-7s %12.3f %12.3f %8.3f %12.1f %9.2f%% %14.2f\n", mode.name, frame, floorMs,
+                    frame / floorMs, model, 100.0 * model / (frame * 1000.0),
                     double(allocations) / (2.0 * frames));
     }
     CloseTestContext();

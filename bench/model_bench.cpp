@@ -1,7 +1,7 @@
 // The surface model's routines and the per-frame normals, each per call.
 #include "render.h"
-#include "surface.h"
 #include "support/rain.h"
+#include "surface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +9,7 @@
 
 namespace {
 
-void BM_ExchangeHeightGrids(benchmark::State &state)
-{
+void BM_ExchangeHeightGrids(benchmark::State &state) {
     PrepareRain();
     for (auto _ : state) {
         ExchangeHeightGrids();
@@ -19,8 +18,7 @@ void BM_ExchangeHeightGrids(benchmark::State &state)
 }
 BENCHMARK(BM_ExchangeHeightGrids);
 
-void BM_StepRipples(benchmark::State &state)
-{
+void BM_StepRipples(benchmark::State &state) {
     PrepareRain();
     for (auto _ : state) {
         StepRipples();
@@ -29,8 +27,7 @@ void BM_StepRipples(benchmark::State &state)
 }
 BENCHMARK(BM_StepRipples);
 
-void BM_AdvanceDrops(benchmark::State &state)
-{
+void BM_AdvanceDrops(benchmark::State &state) {
     PrepareRain();
     int frame = 0;
     for (auto _ : state) {
@@ -41,8 +38,7 @@ void BM_AdvanceDrops(benchmark::State &state)
 }
 BENCHMARK(BM_AdvanceDrops);
 
-void BM_CornerNormals(benchmark::State &state)
-{
+void BM_CornerNormals(benchmark::State &state) {
     PrepareRain();
     for (auto _ : state) {
         ComputeCornerNormals();

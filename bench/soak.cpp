@@ -5,8 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const long frames = argc > 1 ? std::atol(argv[1]) : 10'000'000;
     const auto start = std::chrono::steady_clock::now();
     const double largest = RunRain(frames, 1);

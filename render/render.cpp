@@ -4,8 +4,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 
 const std::array<float, 4> lightAmbient = {0.1f, 0.2f, 0.3f, 1.0f};
 const std::array<float, 4> lightDiffuse = {0.4f, 0.8f, 1.0f, 1.0f};
@@ -26,27 +26,36 @@ std::array<std::array<float, gridSize>, gridSize> cornerSlopes{};
 // the grid read height 0 there, like the border that always stays 0.
 std::array<std::array<float, gridSize + 1>, gridSize + 1> cellSlopes{};
 
-float HeightAt(int row, int column)
-{
+float HeightAt(int row, int column) {
     if (row < 0 || row >= gridSize || column < 0 || column >= gridSize) return 0.0f;
     return surfaceHeights[row][column];
 }
 
 // The grid point each corner of cell (r, c) stands on.
-void CornerPoint(int row, int column, int corner, int &pointRow, int &pointColumn)
-{
+void CornerPoint(int row, int column, int corner, int &pointRow, int &pointColumn) {
     switch (corner) {
-    case 1: pointRow = row; pointColumn = column + 1; break;
-    case 2: pointRow = row + 1; pointColumn = column + 1; break;
-    case 4: pointRow = row + 1; pointColumn = column; break;
-    default: pointRow = row; pointColumn = column; break;
+    case 1:
+        pointRow = row;
+        pointColumn = column + 1;
+        break;
+    case 2:
+        pointRow = row + 1;
+        pointColumn = column + 1;
+        break;
+    case 4:
+        pointRow = row + 1;
+        pointColumn = column;
+        break;
+    default:
+        pointRow = row;
+        pointColumn = column;
+        break;
     }
 }
 
 } // namespace
 
-void ResizeView(int width, int height)
-{
+void ResizeView(int width, int height) {
     if (height == 0) height = 1;
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
@@ -56,8 +65,7 @@ void ResizeView(int width, int height)
     glLoadIdentity();
 }
 
-bool SetupRenderState()
-{
+bool SetupRenderState() {
     // The modelview matrix is the identity here, so light 1 stays fixed relative to the eye.
     glLightfv(GL_LIGHT1, GL_AMBIENT, lightAmbient.data());
     glLightfv(GL_LIGHT1, GL_DIFFUSE, lightDiffuse.data());
@@ -76,16 +84,14 @@ bool SetupRenderState()
     return true;
 }
 
-int SwingAngle(std::int32_t frame)
-{
+int SwingAngle(std::int32_t frame) {
     // Arithmetic shift and a remainder with the dividend's sign: after the counter wraps, t
     // runs from -179 to 0 and the angle follows it.
     const int t = (frame >> 1) % 180;
     return t < 90 ? t : 180 - t;
 }
 
-bool RenderFrame()
-{
+bool RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     glLoadIdentity();
@@ -102,15 +108,13 @@ bool RenderFrame()
     return true;
 }
 
-void CellSlope(int row, int column, float &x, float &y, float &z)
-{
+void CellSlope(int row, int column, float &x, float &y, float &z) {
     x = HeightAt(row + 1, column) - HeightAt(row, column + 1);
     y = x;
     z = 1.0f;
 }
 
-void ComputeCornerNormals()
-{
+void ComputeCornerNormals() {
     // Cells that reach outside the grid go through CellSlope, which reads 0 there; the cells
     // wholly inside read the grid directly, with the same float subtraction.
     float unusedY = 0.0f;
@@ -124,23 +128,24 @@ void ComputeCornerNormals()
     const auto &s = surfaceHeights;
     for (int i = 0; i < gridSize - 1; ++i) {
         auto &out = cellSlopes[i + 1];
-        for (int j = 0; j < gridSize - 1; ++j) out[j + 1] = s[i + 1][j] - s[i][j + 1];
+        for (int j = 0; j < gridSize - 1; ++j)
+            out[j + 1] = s[i + 1][j] - s[i][j + 1];
     }
     // The four cells that share point (P, Q) are (P-1, Q), (P, Q), (P-1, Q-1) and (P, Q-1);
     // their slopes are added in reverse order, in double precision. The z components add up
     // to exactly 1 and the y components equal the x ones.
     for (int p = 0; p < gridSize; ++p) {
-        const auto &upper = cellSlopes[p];    // cell row p - 1
+        const auto &upper = cellSlopes[p];     // cell row p - 1
         const auto &lower = cellSlopes[p + 1]; // cell row p
         for (int q = 0; q < gridSize; ++q) {
-            const double sum = static_cast<double>(lower[q]) + upper[q] + lower[q + 1] + upper[q + 1];
+            const double sum =
+                static_cast<double>(lower[q]) + upper[q] + lower[q + 1] + upper[q + 1];
             cornerSlopes[p][q] = static_cast<float>(0.25 * sum);
         }
     }
 }
 
-void SetCornerNormal(int row, int column, int corner)
-{
+void SetCornerNormal(int row, int column, int corner) {
     int pointRow = 0;
     int pointColumn = 0;
     CornerPoint(row, column, corner, pointRow, pointColumn);
@@ -149,8 +154,7 @@ void SetCornerNormal(int row, int column, int corner)
     glNormal3f(m, m, 1.0f);
 }
 
-void DrawSurfaceCell(int row, int column)
-{
+void DrawSurfaceCell(int row, int column) {
     const auto &s = surfaceHeights;
     const float x = static_cast<float>(row - 50);
     const float z = static_cast<float>(column - 50);
@@ -166,17 +170,16 @@ void DrawSurfaceCell(int row, int column)
     glEnd();
 }
 
-void DrawSurface()
-{
+void DrawSurface() {
     if (smoothNormals || faceNormals) ComputeCornerNormals();
     // Later cells are drawn over earlier ones, since the depth test is off.
     for (int c = 0; c < gridSize - 1; ++c) {
-        for (int r = 0; r < gridSize - 1; ++r) DrawSurfaceCell(r, c);
+        for (int r = 0; r < gridSize - 1; ++r)
+            DrawSurfaceCell(r, c);
     }
 }
 
-void DrawDropLine(int row, int column)
-{
+void DrawDropLine(int row, int column) {
     const float d = dropHeights[row][column];
     const float x = static_cast<float>(row - 50);
     const float z = static_cast<float>(column - 50);
@@ -192,8 +195,7 @@ void DrawDropLine(int row, int column)
     glEnable(GL_LIGHTING);
 }
 
-void DrawDrops()
-{
+void DrawDrops() {
     for (int c = 0; c < gridSize - 1; ++c) {
         for (int r = 0; r < gridSize - 1; ++r) {
             if (dropHeights[r][c] > 0.0f) DrawDropLine(r, c);

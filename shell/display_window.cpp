@@ -15,8 +15,7 @@ constexpr const char *className = "OpenGL";
 // The fields from the colour depth on are filled by the first opening and kept after it.
 bool pixelFormatFilled = false;
 
-PIXELFORMATDESCRIPTOR InitialPixelFormatRequest()
-{
+PIXELFORMATDESCRIPTOR InitialPixelFormatRequest() {
     PIXELFORMATDESCRIPTOR request;
     request.nSize = sizeof(PIXELFORMATDESCRIPTOR);
     request.nVersion = 1;
@@ -25,8 +24,7 @@ PIXELFORMATDESCRIPTOR InitialPixelFormatRequest()
     return request;
 }
 
-void FillPixelFormatRequest(int bits)
-{
+void FillPixelFormatRequest(int bits) {
     PIXELFORMATDESCRIPTOR &r = pixelFormatRequest;
     r.cColorBits = static_cast<BYTE>(bits);
     r.cRedBits = r.cRedShift = r.cGreenBits = r.cGreenShift = r.cBlueBits = r.cBlueShift = 0;
@@ -41,15 +39,13 @@ void FillPixelFormatRequest(int bits)
 }
 
 // An opening failure from window creation on: clean up first, then say what failed.
-bool FailOpening(const char *text)
-{
+bool FailOpening(const char *text) {
     CloseDisplayWindow();
     MessageBoxA(nullptr, text, "ERROR", MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
-void ShutdownError(const char *text)
-{
+void ShutdownError(const char *text) {
     MessageBoxA(nullptr, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -57,8 +53,7 @@ void ShutdownError(const char *text)
 
 PIXELFORMATDESCRIPTOR pixelFormatRequest = InitialPixelFormatRequest();
 
-bool OpenDisplayWindow(const char *title, int width, int height, int bits, bool fullscreen)
-{
+bool OpenDisplayWindow(const char *title, int width, int height, int bits, bool fullscreen) {
     fullscreenMode = fullscreen;
     RECT rectangle;
     rectangle.left = 0;
@@ -117,11 +112,10 @@ bool OpenDisplayWindow(const char *title, int width, int height, int bits, bool 
     }
     AdjustWindowRectEx(&rectangle, style, FALSE, exStyle);
 
-    windowHandle = CreateWindowExA(exStyle, className, title,
-                                   style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                   rectangle.right - rectangle.left,
-                                   rectangle.bottom - rectangle.top, nullptr, nullptr,
-                                   appInstance, nullptr);
+    windowHandle =
+        CreateWindowExA(exStyle, className, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                        rectangle.right - rectangle.left, rectangle.bottom - rectangle.top, nullptr,
+                        nullptr, appInstance, nullptr);
     if (!windowHandle) return FailOpening("Window Creation Error.");
 
     if (!pixelFormatFilled) {
@@ -148,8 +142,7 @@ bool OpenDisplayWindow(const char *title, int width, int height, int bits, bool 
     return true;
 }
 
-void CloseDisplayWindow()
-{
+void CloseDisplayWindow() {
     if (fullscreenMode) {
         ChangeDisplaySettingsA(nullptr, 0);
         ShowCursor(TRUE);
@@ -162,7 +155,8 @@ void CloseDisplayWindow()
         renderContext = nullptr;
     }
     if (deviceContext) {
-        if (!ReleaseDC(windowHandle, deviceContext)) ShutdownError("Release Device Context Failed.");
+        if (!ReleaseDC(windowHandle, deviceContext))
+            ShutdownError("Release Device Context Failed.");
         deviceContext = nullptr;
     }
     if (windowHandle) {

@@ -12,8 +12,7 @@ constexpr const char *reopenedTitle = "Drissa v1.1";
 
 // True once per press: the entry is cleared before the command acts, so several key-downs
 // between two idle turns give one action, and a held key acts again with each auto-repeat.
-bool TakeKey(WPARAM key)
-{
+bool TakeKey(WPARAM key) {
     if (!keyDown[key]) return false;
     keyDown[key] = false;
     return true;
@@ -21,8 +20,7 @@ bool TakeKey(WPARAM key)
 
 } // namespace
 
-int WinMain(HINSTANCE, HINSTANCE, char *, int)
-{
+int WinMain(HINSTANCE, HINSTANCE, char *, int) {
     if (MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode? (For speed, choose No)",
                     "Start FullScreen?", MB_YESNO | MB_ICONQUESTION) == IDNO) {
         fullscreenMode = false;

@@ -22,15 +22,13 @@ constexpr std::array<PixelFormat, 5> pixelFormats = {{
     {24, 8, 8, 8, 0, 24, false},
 }};
 
-WindowRecord *WindowOfDeviceContext(HDC deviceContext)
-{
+WindowRecord *WindowOfDeviceContext(HDC deviceContext) {
     if (!deviceContext) return nullptr;
     WindowRecord *w = LookUpWindow(deviceContext->owner);
     return (w && &w->deviceContext == deviceContext) ? w : nullptr;
 }
 
-RenderContextRecord *LookUpRenderContext(HGLRC renderContext)
-{
+RenderContextRecord *LookUpRenderContext(HGLRC renderContext) {
     for (auto &rc : renderContextTable) {
         if (&rc == renderContext && rc.used) return &rc;
     }
@@ -39,8 +37,7 @@ RenderContextRecord *LookUpRenderContext(HGLRC renderContext)
 
 } // namespace
 
-HDC GetDC(HWND window)
-{
+HDC GetDC(HWND window) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) {
         SDL_SetError("GetDC: not a window");
@@ -49,8 +46,7 @@ HDC GetDC(HWND window)
     return &w->deviceContext;
 }
 
-int ReleaseDC(HWND window, HDC deviceContext)
-{
+int ReleaseDC(HWND window, HDC deviceContext) {
     WindowRecord *w = LookUpWindow(window);
     if (!w || &w->deviceContext != deviceContext) {
         SDL_SetError("ReleaseDC: not that window's device context");
@@ -59,8 +55,7 @@ int ReleaseDC(HWND window, HDC deviceContext)
     return 1;
 }
 
-int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR *request)
-{
+int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR *request) {
     if (!WindowOfDeviceContext(deviceContext) || !request) {
         SDL_SetError("ChoosePixelFormat: no device context or request");
         return 0;
@@ -81,8 +76,7 @@ int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR *request)
     return 0;
 }
 
-BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR *)
-{
+BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR *) {
     WindowRecord *w = WindowOfDeviceContext(deviceContext);
     if (!w || format < 1 || format > static_cast<int>(pixelFormats.size())) {
         SDL_SetError("SetPixelFormat: no such device context or format");
@@ -113,8 +107,7 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR *
     return TRUE;
 }
 
-HGLRC wglCreateContext(HDC deviceContext)
-{
+HGLRC wglCreateContext(HDC deviceContext) {
     WindowRecord *w = WindowOfDeviceContext(deviceContext);
     if (!w || w->pixelFormat == 0) {
         SDL_SetError("wglCreateContext: the device context has no pixel format");
@@ -146,8 +139,7 @@ HGLRC wglCreateContext(HDC deviceContext)
     return rc;
 }
 
-BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
-{
+BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
     if (!renderContext) {
         if (SDL_GL_MakeCurrent(nullptr, nullptr) != 0) {
             SDL_SetError("wglMakeCurrent: SDL_GL_MakeCurrent failed: %s", SDL_GetError());
@@ -170,8 +162,7 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext)
     return TRUE;
 }
 
-BOOL wglDeleteContext(HGLRC renderContext)
-{
+BOOL wglDeleteContext(HGLRC renderContext) {
     RenderContextRecord *rc = LookUpRenderContext(renderContext);
     if (!rc) {
         SDL_SetError("wglDeleteContext: not a rendering context");
@@ -183,8 +174,7 @@ BOOL wglDeleteContext(HGLRC renderContext)
     return TRUE;
 }
 
-BOOL SwapBuffers(HDC deviceContext)
-{
+BOOL SwapBuffers(HDC deviceContext) {
     WindowRecord *w = WindowOfDeviceContext(deviceContext);
     if (!w) {
         SDL_SetError("SwapBuffers: not a device context");

@@ -10,8 +10,7 @@ SDL_DisplayMode pendingMode{};
 int cursorCounter = 0;
 } // namespace
 
-LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD)
-{
+LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD) {
     if (!mode) {
         modePending = false;
         for (auto &w : windowTable) {
@@ -22,11 +21,14 @@ LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD)
     }
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-        SDL_SetError("ChangeDisplaySettingsA: SDL_GetDesktopDisplayMode failed: %s", SDL_GetError());
+        SDL_SetError("ChangeDisplaySettingsA: SDL_GetDesktopDisplayMode failed: %s",
+                     SDL_GetError());
         return DISP_CHANGE_FAILED;
     }
-    const int width = (mode->dmFields & DM_PELSWIDTH) ? static_cast<int>(mode->dmPelsWidth) : desktop.w;
-    const int height = (mode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode->dmPelsHeight) : desktop.h;
+    const int width =
+        (mode->dmFields & DM_PELSWIDTH) ? static_cast<int>(mode->dmPelsWidth) : desktop.w;
+    const int height =
+        (mode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode->dmPelsHeight) : desktop.h;
     const int bits = (mode->dmFields & DM_BITSPERPEL) ? static_cast<int>(mode->dmBitsPerPel) : 0;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
@@ -44,8 +46,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD)
     return DISP_CHANGE_BADMODE;
 }
 
-void ApplyDisplayMode(WindowRecord *window)
-{
+void ApplyDisplayMode(WindowRecord *window) {
     if (!modePending || !(window->style & WS_POPUP)) return;
     if (SDL_SetWindowDisplayMode(window->window, &pendingMode) != 0 ||
         SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) != 0) {
@@ -53,8 +54,7 @@ void ApplyDisplayMode(WindowRecord *window)
     }
 }
 
-int ShowCursor(BOOL show)
-{
+int ShowCursor(BOOL show) {
     cursorCounter += show ? 1 : -1;
     SDL_ShowCursor(cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return cursorCounter;

@@ -18,11 +18,12 @@ InstanceRecord programInstance;
 
 // SDL turns SIGINT and SIGTERM into its quit event; a hangup is given the same way out, so
 // the display mode is restored however the program is told to end.
-void OnHangup(int) { hangupPending = 1; }
+void OnHangup(int) {
+    hangupPending = 1;
+}
 } // namespace
 
-bool PlatformStartup()
-{
+bool PlatformStartup() {
     // NOTE: the display-mode change goes through XRandR, so the layer is X11's; on a Wayland
     // desktop it runs through XWayland.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -41,6 +42,10 @@ bool PlatformStartup()
     return true;
 }
 
-void PlatformShutdown() { SDL_Quit(); }
+void PlatformShutdown() {
+    SDL_Quit();
+}
 
-HINSTANCE GetModuleHandleA(const char *) { return &programInstance; }
+HINSTANCE GetModuleHandleA(const char *) {
+    return &programInstance;
+}

@@ -21,8 +21,7 @@ constexpr LPARAM contextBit = LPARAM{1} << 29;
 constexpr LPARAM previousStateBit = LPARAM{1} << 30;
 constexpr LPARAM transitionBit = static_cast<LPARAM>(DWORD{1} << 31);
 
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m;
     m.hwnd = window;
     m.message = message;
@@ -36,14 +35,12 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return m;
 }
 
-int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return PostToQueue(MakeMessage(window, message, wParam, lParam)) ? 1 : 0;
 }
 
 // The window a key or window event belongs to; keys with no window id go to the first one.
-WindowRecord *EventWindow(Uint32 windowId)
-{
+WindowRecord *EventWindow(Uint32 windowId) {
     if (WindowRecord *w = WindowFromSdlId(windowId)) return w;
     if (windowId != 0) return nullptr;
     for (auto &w : windowTable) {
@@ -52,13 +49,11 @@ WindowRecord *EventWindow(Uint32 windowId)
     return nullptr;
 }
 
-LPARAM SizeParameter(int width, int height)
-{
+LPARAM SizeParameter(int width, int height) {
     return MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
 }
 
-int TranslateKey(const SDL_KeyboardEvent &key)
-{
+int TranslateKey(const SDL_KeyboardEvent &key) {
     WindowRecord *w = EventWindow(key.windowID);
     const WPARAM vk = VirtualKeyFromSdl(key.keysym.sym);
     if (!w || vk == 0) return 0;
@@ -77,12 +72,12 @@ int TranslateKey(const SDL_KeyboardEvent &key)
     if (alt) lParam |= contextBit;
     if (up || key.repeat) lParam |= previousStateBit;
     if (up) lParam |= transitionBit;
-    const UINT message = up ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    const UINT message =
+        up ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN);
     return Post(w, message, vk, lParam);
 }
 
-int TranslateWindowEvent(const SDL_WindowEvent &event)
-{
+int TranslateWindowEvent(const SDL_WindowEvent &event) {
     WindowRecord *w = WindowFromSdlId(event.windowID);
     if (!w) return 0;
     switch (event.event) {
@@ -121,8 +116,7 @@ int TranslateWindowEvent(const SDL_WindowEvent &event)
 
 // SIGINT, SIGTERM and a hangup: the window is asked to close, as if by its close box, so the
 // program ends through its normal close.
-int TranslateQuitRequest()
-{
+int TranslateQuitRequest() {
     for (auto &w : windowTable) {
         if (w.used) return Post(&w, WM_CLOSE, 0, 0);
     }
@@ -130,8 +124,7 @@ int TranslateQuitRequest()
     return 0;
 }
 
-char CharacterFromVirtualKey(WPARAM vk)
-{
+char CharacterFromVirtualKey(WPARAM vk) {
     const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
     if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk - 'A' + 'a');
     if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
@@ -147,16 +140,14 @@ char CharacterFromVirtualKey(WPARAM vk)
 
 } // namespace
 
-bool PostToQueue(const MSG &message)
-{
+bool PostToQueue(const MSG &message) {
     if (queueCount == queueCapacity) return false;
     queue[(queueHead + queueCount) % queueCapacity] = message;
     ++queueCount;
     return true;
 }
 
-void DropMessagesFor(WindowRecord *window)
-{
+void DropMessagesFor(WindowRecord *window) {
     int kept = 0;
     for (int i = 0; i < queueCount; ++i) {
         const MSG m = queue[(queueHead + i) % queueCapacity];
@@ -165,8 +156,7 @@ void DropMessagesFor(WindowRecord *window)
     queueCount = kept;
 }
 
-int TranslateSdlEvent(const SDL_Event &event)
-{
+int TranslateSdlEvent(const SDL_Event &event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: return TranslateKey(event.key);
@@ -176,8 +166,7 @@ int TranslateSdlEvent(const SDL_Event &event)
     }
 }
 
-BOOL PeekMessageA(MSG *message, HWND, UINT, UINT, UINT remove)
-{
+BOOL PeekMessageA(MSG *message, HWND, UINT, UINT, UINT remove) {
     if (!message) return FALSE;
     if (hangupPending) {
         hangupPending = 0;
@@ -208,48 +197,48 @@ BOOL PeekMessageA(MSG *message, HWND, UINT, UINT, UINT remove)
     return FALSE;
 }
 
-void PostQuitMessage(int exitCode)
-{
+void PostQuitMessage(int exitCode) {
     quitPosted = true;
     quitCode = exitCode;
 }
 
-BOOL TranslateMessage(const MSG *message)
-{
+BOOL TranslateMessage(const MSG *message) {
     if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
         return FALSE;
     const char character = CharacterFromVirtualKey(message->wParam);
     if (character == 0) return FALSE;
     const UINT charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    return Post(message->hwnd, charMessage, static_cast<WPARAM>(static_cast<unsigned char>(character)),
-                message->lParam);
+    return Post(message->hwnd, charMessage,
+                static_cast<WPARAM>(static_cast<unsigned char>(character)), message->lParam);
 }
 
-LRESULT DispatchMessageA(const MSG *message)
-{
+LRESULT DispatchMessageA(const MSG *message) {
     if (!message) return 0;
     WindowRecord *w = LookUpWindow(message->hwnd);
     if (!w) return 0;
     return SendToWindow(w, message->message, message->wParam, message->lParam);
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord *w = LookUpWindow(window);
     switch (message) {
     case WM_NCCREATE: return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & contextBit)) SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: if (w) SDL_MinimizeWindow(w->window); break;
-        case SC_MAXIMIZE: if (w) SDL_MaximizeWindow(w->window); break;
-        case SC_RESTORE: if (w) SDL_RestoreWindow(w->window); break;
+        case SC_MINIMIZE:
+            if (w) SDL_MinimizeWindow(w->window);
+            break;
+        case SC_MAXIMIZE:
+            if (w) SDL_MaximizeWindow(w->window);
+            break;
+        case SC_RESTORE:
+            if (w) SDL_RestoreWindow(w->window);
+            break;
         case SC_SCREENSAVE:
         case SC_MONITORPOWER: screenSaverAllowed = true; break;
         default: break;
@@ -261,8 +250,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool screenSaverAllowed = false;
 
-void AskAboutScreenSaver(WindowRecord *window)
-{
+void AskAboutScreenSaver(WindowRecord *window) {
     // HACK: X11 gives no notice before the screen saver starts, so the window is asked once
     // when it comes to the front, and the answer holds until it loses the front again.
     screenSaverAllowed = false;
@@ -275,8 +263,7 @@ void AskAboutScreenSaver(WindowRecord *window)
     }
 }
 
-WPARAM VirtualKeyFromSdl(SDL_Keycode key)
-{
+WPARAM VirtualKeyFromSdl(SDL_Keycode key) {
     switch (key) {
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;

@@ -5,16 +5,14 @@
 
 #include <cstdio>
 
-int MessageBoxButtons(UINT style, std::array<int, 2> &answers)
-{
+int MessageBoxButtons(UINT style, std::array<int, 2> &answers) {
     switch (style & 0x0F) {
     case MB_YESNO: answers = {IDYES, IDNO}; return 2;
     default: answers = {IDOK, 0}; return 1;
     }
 }
 
-Uint32 MessageBoxIconFlags(UINT style)
-{
+Uint32 MessageBoxIconFlags(UINT style) {
     switch (style & 0xF0) {
     case MB_ICONSTOP: return SDL_MESSAGEBOX_ERROR;
     case MB_ICONQUESTION: return SDL_MESSAGEBOX_INFORMATION;
@@ -24,18 +22,19 @@ Uint32 MessageBoxIconFlags(UINT style)
     }
 }
 
-int MessageBoxA(HWND, const char *text, const char *caption, UINT style)
-{
+int MessageBoxA(HWND, const char *text, const char *caption, UINT style) {
     std::array<int, 2> answers{};
     const int count = MessageBoxButtons(style, answers);
     std::array<SDL_MessageBoxButtonData, 2> buttons{};
-    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, answers[0], answers[0] == IDYES ? "Yes" : "OK"};
+    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, answers[0],
+                  answers[0] == IDYES ? "Yes" : "OK"};
     if (count == 2) {
         buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, answers[1], "No"};
     } else {
         buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     }
-    const SDL_MessageBoxData box = {MessageBoxIconFlags(style) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+    const SDL_MessageBoxData box = {MessageBoxIconFlags(style) |
+                                        SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
                                     nullptr,
                                     caption ? caption : "",
                                     text ? text : "",

@@ -19,11 +19,10 @@ constexpr int thinBorder = 3;
 constexpr int captionHeight = 23;
 constexpr int menuHeight = 20;
 
-void FrameInsets(DWORD style, BOOL menu, RECT &insets)
-{
-    const int border = (style & WS_THICKFRAME) ? sizingBorder
+void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
+    const int border = (style & WS_THICKFRAME)                ? sizingBorder
                        : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
-                                                                : 0;
+                                                              : 0;
     const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
     insets.left = border;
     insets.right = border;
@@ -31,8 +30,7 @@ void FrameInsets(DWORD style, BOOL menu, RECT &insets)
     insets.top = border + caption + (menu ? menuHeight : 0);
 }
 
-ClassRecord *FindClass(const char *name)
-{
+ClassRecord *FindClass(const char *name) {
     if (!name) return nullptr;
     for (auto &c : classTable) {
         if (c.used && std::strncmp(c.name.data(), name, c.name.size()) == 0) return &c;
@@ -42,30 +40,26 @@ ClassRecord *FindClass(const char *name)
 
 } // namespace
 
-WindowRecord *LookUpWindow(HWND window)
-{
+WindowRecord *LookUpWindow(HWND window) {
     for (auto &w : windowTable) {
         if (&w == window && w.used) return &w;
     }
     return nullptr;
 }
 
-WindowRecord *WindowFromSdlId(Uint32 id)
-{
+WindowRecord *WindowFromSdlId(Uint32 id) {
     for (auto &w : windowTable) {
         if (w.used && w.window && SDL_GetWindowID(w.window) == id) return &w;
     }
     return nullptr;
 }
 
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
     return window->windowClass->procedure(window, message, wParam, lParam);
 }
 
-SDL_Window *CreateNativeWindow(const WindowRecord &window)
-{
+SDL_Window *CreateNativeWindow(const WindowRecord &window) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     flags |= (window.style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0;
     flags |= (window.style & WS_THICKFRAME) ? SDL_WINDOW_RESIZABLE : 0;
@@ -75,8 +69,7 @@ SDL_Window *CreateNativeWindow(const WindowRecord &window)
     return native;
 }
 
-ATOM RegisterClassA(const WNDCLASSA *windowClass)
-{
+ATOM RegisterClassA(const WNDCLASSA *windowClass) {
     if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
         SDL_SetError("RegisterClassA: no class name or procedure");
         return 0;
@@ -104,8 +97,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass)
     return 0;
 }
 
-BOOL UnregisterClassA(const char *className, HINSTANCE)
-{
+BOOL UnregisterClassA(const char *className, HINSTANCE) {
     ClassRecord *c = FindClass(className);
     if (!c) {
         SDL_SetError("UnregisterClassA: no class named %s", className ? className : "(null)");
@@ -121,12 +113,15 @@ BOOL UnregisterClassA(const char *className, HINSTANCE)
     return TRUE;
 }
 
-HICON LoadIconA(HINSTANCE, const char *) { return &stockIcon; }
+HICON LoadIconA(HINSTANCE, const char *) {
+    return &stockIcon;
+}
 
-HCURSOR LoadCursorA(HINSTANCE, const char *) { return &stockCursor; }
+HCURSOR LoadCursorA(HINSTANCE, const char *) {
+    return &stockCursor;
+}
 
-BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD)
-{
+BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
     if (!rectangle) return FALSE;
     RECT insets;
     FrameInsets(style, menu, insets);
@@ -138,8 +133,7 @@ BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD)
 }
 
 HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style, int x,
-                     int y, int width, int height, HWND, HMENU menu, HINSTANCE, void *)
-{
+                     int y, int width, int height, HWND, HMENU menu, HINSTANCE, void *) {
     ClassRecord *windowClass = FindClass(className);
     if (!windowClass) {
         SDL_SetError("CreateWindowExA: no class named %s", className ? className : "(null)");
@@ -197,8 +191,7 @@ HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DW
     return w;
 }
 
-BOOL ShowWindow(HWND window, int command)
-{
+BOOL ShowWindow(HWND window, int command) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) return FALSE;
     const BOOL wasShown = w->shown ? TRUE : FALSE;
@@ -215,8 +208,7 @@ BOOL ShowWindow(HWND window, int command)
     return wasShown;
 }
 
-BOOL SetForegroundWindow(HWND window)
-{
+BOOL SetForegroundWindow(HWND window) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) return FALSE;
     SDL_RaiseWindow(w->window);
@@ -225,8 +217,7 @@ BOOL SetForegroundWindow(HWND window)
     return TRUE;
 }
 
-HWND SetFocus(HWND window)
-{
+HWND SetFocus(HWND window) {
     WindowRecord *previous = LookUpWindow(focusWindow);
     WindowRecord *w = LookUpWindow(window);
     if (!w) return nullptr;
@@ -237,8 +228,7 @@ HWND SetFocus(HWND window)
     return previous;
 }
 
-BOOL DestroyWindow(HWND window)
-{
+BOOL DestroyWindow(HWND window) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) {
         SDL_SetError("DestroyWindow: not a window");

@@ -5,8 +5,7 @@
 std::array<bool, 256> keyDown{};
 bool windowActive = true;
 
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ACTIVATE:
         // Follows the minimised state only: losing the focus to another program leaves it true.
@@ -27,7 +26,8 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam < keyDown.size()) keyDown[wParam] = false;
         return 0;
     case WM_SIZE:
-        ResizeView(LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+        ResizeView(LOWORD(static_cast<std::uintptr_t>(lParam)),
+                   HIWORD(static_cast<std::uintptr_t>(lParam)));
         return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
     }

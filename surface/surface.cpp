@@ -26,15 +26,13 @@ constexpr int dropLineCount = 85;
 
 } // namespace
 
-void ExchangeHeightGrids()
-{
+void ExchangeHeightGrids() {
     const HeightGrid temporary = priorHeights;
     priorHeights = surfaceHeights;
     surfaceHeights = temporary;
 }
 
-void StepRipples()
-{
+void StepRipples() {
     // Each new value reads only its own old value from surfaceHeights, and priorHeights does
     // not change during the step, so the visiting order does not matter: rows are walked
     // along their columns because that is how the grid lies in memory. The border rows and
@@ -47,33 +45,32 @@ void StepRipples()
         const auto &below = prior[r + 1];
         auto &out = surfaceHeights[r];
         for (int c = 1; c < gridSize - 1; ++c) {
-            const double s = 0.5 * (static_cast<double>(below[c]) + above[c] + row[c + 1] +
-                                    row[c - 1]) -
-                             out[c];
+            const double s =
+                0.5 * (static_cast<double>(below[c]) + above[c] + row[c + 1] + row[c - 1]) - out[c];
             out[c] = static_cast<float>(s - s * dampingWide);
         }
     }
 }
 
-void Splash(int row, int column)
-{
+void Splash(int row, int column) {
     const float value = static_cast<float>(std::rand() % 2 + 1);
     for (int r = row - 1; r <= row + 1; ++r) {
-        for (int c = column - 1; c <= column + 1; ++c) surfaceHeights[r][c] = value;
+        for (int c = column - 1; c <= column + 1; ++c)
+            surfaceHeights[r][c] = value;
     }
 }
 
-void PlaceDrop(int row, int column) { dropHeights[row][column] = dropStartHeight; }
+void PlaceDrop(int row, int column) {
+    dropHeights[row][column] = dropStartHeight;
+}
 
-void PlaceRandomDrop()
-{
+void PlaceRandomDrop() {
     const int row = std::rand() % dropLineCount + firstDropLine;
     const int column = std::rand() % dropLineCount + firstDropLine;
     PlaceDrop(row, column);
 }
 
-void AdvanceDrops()
-{
+void AdvanceDrops() {
     const time_t now = dropClock(nullptr);
     if (now - lastDropTime >= dropInterval) {
         lastDropTime = dropClock(nullptr);
@@ -90,7 +87,8 @@ void AdvanceDrops()
     int landing = 0;
     for (int r = 0; r < gridSize - 1; ++r) {
         const auto &row = dropHeights[r];
-        for (int c = 0; c < gridSize - 1; ++c) landing += row[c] == dropFallPerFrame;
+        for (int c = 0; c < gridSize - 1; ++c)
+            landing += row[c] == dropFallPerFrame;
     }
     if (landing > 0) {
         for (int c = 0; c < gridSize - 1; ++c) {

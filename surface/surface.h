@@ -19,8 +19,8 @@ inline constexpr int maxDropInterval = 2;
 inline constexpr float dropStartHeight = 100.0f;
 inline constexpr float dropFallPerFrame = 5.0f;
 
-extern int dropInterval;     // seconds after lastDropTime before the timer places a drop
-extern time_t lastDropTime;  // calendar time of the last timer drop
+extern int dropInterval;    // seconds after lastDropTime before the timer places a drop
+extern time_t lastDropTime; // calendar time of the last timer drop
 
 // The clock the drop timer reads; the C library's time() unless a test steers it.
 extern time_t (*dropClock)(time_t *);

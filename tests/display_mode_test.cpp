@@ -8,13 +8,11 @@
 
 namespace {
 
-LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-DEVMODEA Mode(DWORD width, DWORD height, DWORD bits)
-{
+DEVMODEA Mode(DWORD width, DWORD height, DWORD bits) {
     DEVMODEA mode;
     mode.dmSize = sizeof(DEVMODEA);
     mode.dmPelsWidth = width;
@@ -29,11 +27,10 @@ struct Server {
     LONG expected;
 };
 
-TEST(DisplayMode, AcceptedOnlyWhereTheDisplayOffersIt)
-{
-    for (const Server &s : {Server{"512x384x16", DISP_CHANGE_SUCCESSFUL},
-                            Server{"1024x768x24", DISP_CHANGE_BADMODE},
-                            Server{"512x384x8", DISP_CHANGE_BADMODE}}) {
+TEST(DisplayMode, AcceptedOnlyWhereTheDisplayOffersIt) {
+    for (const Server &s :
+         {Server{"512x384x16", DISP_CHANGE_SUCCESSFUL}, Server{"1024x768x24", DISP_CHANGE_BADMODE},
+          Server{"512x384x8", DISP_CHANGE_BADMODE}}) {
         XServer server = StartXvfb(s.screen);
         ASSERT_FALSE(server.display.empty()) << s.screen;
         UseXServer(server);
@@ -46,8 +43,7 @@ TEST(DisplayMode, AcceptedOnlyWhereTheDisplayOffersIt)
     }
 }
 
-TEST(DisplayMode, CursorKeepsTheDisplayCounter)
-{
+TEST(DisplayMode, CursorKeepsTheDisplayCounter) {
     XServer server = StartXvfb("640x480x24");
     ASSERT_FALSE(server.display.empty());
     UseXServer(server);
@@ -63,8 +59,7 @@ TEST(DisplayMode, CursorKeepsTheDisplayCounter)
     StopXServer(server);
 }
 
-TEST(DisplayMode, DummyXorgReallySwitchesAndIsGivenItsModeBack)
-{
+TEST(DisplayMode, DummyXorgReallySwitchesAndIsGivenItsModeBack) {
     XServer server = StartDummyXorg();
     if (server.display.empty()) GTEST_SKIP() << "Xorg with the dummy driver could not start here";
     UseXServer(server);

@@ -6,6 +6,9 @@
 #include "shell.h"
 #include "support/platform_environment.h"
 #include "surface.h"
+#include "support/rain.h"
+
+#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -17,25 +20,24 @@
 namespace {
 
 std::vector<std::string> calls;
-std::string failing; // the call to make fail, as named in calls
+std::string failing;       // the call to make fail, as named in calls
 int failingOccurrence = 1; // which call of that name fails: 1 for the first
-std::deque<int> answers; // for the yes/no boxes, in order; IDNO when none is left
+std::deque<int> answers;   // for the yes/no boxes, in order; IDNO when none is left
 struct Box {
     std::string text, caption;
     UINT style;
 };
 std::vector<Box> boxes;
 std::deque<MSG> injected; // handed out by PeekMessageA before anything real
+constexpr WPARAM idleTurn = 0x1D1E; // an injected WM_NULL with this wParam: "no message now"
 
-bool Fails(const std::string &name)
-{
+bool Fails(const std::string &name) {
     calls.push_back(name);
     if (name != failing) return false;
     return std::count(calls.begin(), calls.end(), name) == failingOccurrence;
 }
 
-void Reset()
-{
+void Reset() {
     calls.clear();
     failing.clear();
     failingOccurrence = 1;
@@ -44,8 +46,7 @@ void Reset()
     injected.clear();
 }
 
-size_t IndexOf(const std::string &name)
-{
+size_t IndexOf(const std::string &name) {
     return static_cast<size_t>(std::find(calls.begin(), calls.end(), name) - calls.begin());
 }
 
@@ -68,52 +69,67 @@ BOOL __real_DestroyWindow(HWND);
 int __real_ShowCursor(BOOL);
 BOOL __real_PeekMessageA(MSG *, HWND, UINT, UINT, UINT);
 bool __real__Z16SetupRenderStatev();
+void __real_glEnable(GLenum);
+void __real_glDisable(GLenum);
+void __real_glPolygonMode(GLenum, GLenum);
 
-ATOM __wrap_RegisterClassA(const WNDCLASSA *c)
+// The main loop's own GL commands, as calls; the renderer touches neither blending nor the
+// polygon mode while no drop is in the air.
+void __wrap_glEnable(GLenum cap)
 {
+    if (cap == GL_BLEND) calls.push_back("glEnable(GL_BLEND)");
+    __real_glEnable(cap);
+}
+void __wrap_glDisable(GLenum cap)
+{
+    if (cap == GL_BLEND) calls.push_back("glDisable(GL_BLEND)");
+    __real_glDisable(cap);
+}
+void __wrap_glPolygonMode(GLenum face, GLenum mode)
+{
+    calls.push_back(mode == GL_LINE ? "glPolygonMode(GL_LINE)" : "glPolygonMode(GL_FILL)");
+    __real_glPolygonMode(face, mode);
+}
+
+ATOM __wrap_RegisterClassA(const WNDCLASSA *c) {
     return Fails("RegisterClassA") ? 0 : __real_RegisterClassA(c);
 }
 // The release calls really release, then report the failure: the clean-up must go on.
-BOOL __wrap_UnregisterClassA(const char *name, HINSTANCE instance)
-{
+BOOL __wrap_UnregisterClassA(const char *name, HINSTANCE instance) {
     const bool fail = Fails("UnregisterClassA");
     const BOOL done = __real_UnregisterClassA(name, instance);
     return fail ? FALSE : done;
 }
-LONG __wrap_ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags)
-{
-    if (Fails(mode ? "ChangeDisplaySettingsA" : "ChangeDisplaySettingsA(NULL)")) return DISP_CHANGE_BADMODE;
+LONG __wrap_ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags) {
+    if (Fails(mode ? "ChangeDisplaySettingsA" : "ChangeDisplaySettingsA(NULL)"))
+        return DISP_CHANGE_BADMODE;
     return __real_ChangeDisplaySettingsA(mode, flags);
 }
 HWND __wrap_CreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style,
                             int x, int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, void *parameter)
-{
+                            HINSTANCE instance, void *parameter) {
     if (Fails("CreateWindowExA")) return nullptr;
     return __real_CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
                                   menu, instance, parameter);
 }
-HDC __wrap_GetDC(HWND w) { return Fails("GetDC") ? nullptr : __real_GetDC(w); }
-int __wrap_ReleaseDC(HWND w, HDC dc)
-{
+HDC __wrap_GetDC(HWND w) {
+    return Fails("GetDC") ? nullptr : __real_GetDC(w);
+}
+int __wrap_ReleaseDC(HWND w, HDC dc) {
     const bool fail = Fails("ReleaseDC");
     const int done = __real_ReleaseDC(w, dc);
     return fail ? 0 : done;
 }
-int __wrap_ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR *request)
-{
+int __wrap_ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR *request) {
     return Fails("ChoosePixelFormat") ? 0 : __real_ChoosePixelFormat(dc, request);
 }
-BOOL __wrap_SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR *request)
-{
+BOOL __wrap_SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR *request) {
     return Fails("SetPixelFormat") ? FALSE : __real_SetPixelFormat(dc, format, request);
 }
-HGLRC __wrap_wglCreateContext(HDC dc)
-{
+HGLRC __wrap_wglCreateContext(HDC dc) {
     return Fails("wglCreateContext") ? nullptr : __real_wglCreateContext(dc);
 }
-BOOL __wrap_wglMakeCurrent(HDC dc, HGLRC rc)
-{
+BOOL __wrap_wglMakeCurrent(HDC dc, HGLRC rc) {
     if (!rc) {
         const bool fail = Fails("wglMakeCurrent(NULL)");
         const BOOL done = __real_wglMakeCurrent(dc, rc);
@@ -121,25 +137,21 @@ BOOL __wrap_wglMakeCurrent(HDC dc, HGLRC rc)
     }
     return Fails("wglMakeCurrent") ? FALSE : __real_wglMakeCurrent(dc, rc);
 }
-BOOL __wrap_wglDeleteContext(HGLRC rc)
-{
+BOOL __wrap_wglDeleteContext(HGLRC rc) {
     const bool fail = Fails("wglDeleteContext");
     const BOOL done = __real_wglDeleteContext(rc);
     return fail ? FALSE : done;
 }
-BOOL __wrap_DestroyWindow(HWND w)
-{
+BOOL __wrap_DestroyWindow(HWND w) {
     const bool fail = Fails("DestroyWindow");
     const BOOL done = __real_DestroyWindow(w);
     return fail ? FALSE : done;
 }
-int __wrap_ShowCursor(BOOL show)
-{
+int __wrap_ShowCursor(BOOL show) {
     calls.push_back(show ? "ShowCursor(TRUE)" : "ShowCursor(FALSE)");
     return __real_ShowCursor(show);
 }
-int __wrap_MessageBoxA(HWND, const char *text, const char *caption, UINT style)
-{
+int __wrap_MessageBoxA(HWND, const char *text, const char *caption, UINT style) {
     calls.push_back("MessageBoxA");
     boxes.push_back({text, caption, style});
     if ((style & 0x0F) != MB_YESNO) return IDOK;
@@ -148,9 +160,12 @@ int __wrap_MessageBoxA(HWND, const char *text, const char *caption, UINT style)
     answers.pop_front();
     return answer;
 }
-BOOL __wrap_PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT remove)
-{
+BOOL __wrap_PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT remove) {
     if (!injected.empty()) {
+        if (injected.front().message == WM_NULL && injected.front().wParam == idleTurn) {
+            injected.pop_front();
+            return FALSE;
+        }
         *message = injected.front();
         if (message->message != WM_QUIT) message->hwnd = windowHandle;
         injected.pop_front();
@@ -158,8 +173,7 @@ BOOL __wrap_PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT 
     }
     return __real_PeekMessageA(message, window, first, last, remove);
 }
-bool __wrap__Z16SetupRenderStatev()
-{
+bool __wrap__Z16SetupRenderStatev() {
     return Fails("SetupRenderState") ? false : __real__Z16SetupRenderStatev();
 }
 }
@@ -167,10 +181,9 @@ bool __wrap__Z16SetupRenderStatev()
 namespace {
 
 class FaultTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Reset(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         failing.clear();
         if (windowHandle || renderContext || deviceContext) CloseDisplayWindow();
         __real_UnregisterClassA("OpenGL", appInstance);
@@ -180,17 +193,17 @@ protected:
     }
 };
 
-void ExpectNoHandles()
-{
+void ExpectNoHandles() {
     EXPECT_EQ(windowHandle, nullptr);
     EXPECT_EQ(deviceContext, nullptr);
     EXPECT_EQ(renderContext, nullptr);
-    for (const auto &w : windowTable) EXPECT_FALSE(w.used) << "a window was left behind";
-    for (const auto &rc : renderContextTable) EXPECT_FALSE(rc.used) << "a context was left behind";
+    for (const auto &w : windowTable)
+        EXPECT_FALSE(w.used) << "a window was left behind";
+    for (const auto &rc : renderContextTable)
+        EXPECT_FALSE(rc.used) << "a context was left behind";
 }
 
-TEST_F(FaultTest, EachOpeningFailureIsCleanedUpThenReported)
-{
+TEST_F(FaultTest, EachOpeningFailureIsCleanedUpThenReported) {
     struct Case {
         const char *call;
         const char *message;
@@ -201,9 +214,15 @@ TEST_F(FaultTest, EachOpeningFailureIsCleanedUpThenReported)
     const std::vector<Case> cases = {
         {"CreateWindowExA", "Window Creation Error.", {"UnregisterClassA"}},
         {"GetDC", "Can't Create A GL Device Context.", {"DestroyWindow", "UnregisterClassA"}},
-        {"ChoosePixelFormat", "Can't Find A Suitable PixelFormat.", {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
-        {"SetPixelFormat", "Can't Set The PixelFormat.", {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
-        {"wglCreateContext", "Can't Create A GL Rendering Context.", {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
+        {"ChoosePixelFormat",
+         "Can't Find A Suitable PixelFormat.",
+         {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
+        {"SetPixelFormat",
+         "Can't Set The PixelFormat.",
+         {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
+        {"wglCreateContext",
+         "Can't Create A GL Rendering Context.",
+         {"ReleaseDC", "DestroyWindow", "UnregisterClassA"}},
         {"wglMakeCurrent", "Can't Activate The GL Rendering Context.", all},
         {"SetupRenderState", "Initialization Failed.", all},
     };
@@ -218,7 +237,8 @@ TEST_F(FaultTest, EachOpeningFailureIsCleanedUpThenReported)
             EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
             // After the failing call: the display mode and cursor first when fullscreen,
             // then the releases in reverse order of acquisition, each once, then the box.
-            std::vector<std::string> after(calls.begin() + static_cast<long>(IndexOf(c.call)) + 1, calls.end());
+            std::vector<std::string> after(calls.begin() + static_cast<long>(IndexOf(c.call)) + 1,
+                                           calls.end());
             std::vector<std::string> expected;
             if (fullscreen) expected = {"ChangeDisplaySettingsA(NULL)", "ShowCursor(TRUE)"};
             expected.insert(expected.end(), c.released.begin(), c.released.end());
@@ -229,8 +249,7 @@ TEST_F(FaultTest, EachOpeningFailureIsCleanedUpThenReported)
     }
 }
 
-TEST_F(FaultTest, RegistrationFailureTearsNothingDown)
-{
+TEST_F(FaultTest, RegistrationFailureTearsNothingDown) {
     failing = "RegisterClassA";
     EXPECT_FALSE(OpenDisplayWindow("fault", 512, 384, 16, true));
     ASSERT_EQ(boxes.size(), 1u);
@@ -240,8 +259,7 @@ TEST_F(FaultTest, RegistrationFailureTearsNothingDown)
     EXPECT_EQ(calls, (std::vector<std::string>{"RegisterClassA", "MessageBoxA"}));
 }
 
-TEST_F(FaultTest, RefusedModeAsksAndFallsBackOrCloses)
-{
+TEST_F(FaultTest, RefusedModeAsksAndFallsBackOrCloses) {
     // Yes: a window with the windowed styles and the cursor left alone.
     failing = "ChangeDisplaySettingsA";
     answers = {IDYES};
@@ -271,8 +289,7 @@ TEST_F(FaultTest, RefusedModeAsksAndFallsBackOrCloses)
     EXPECT_EQ(__real_UnregisterClassA("OpenGL", appInstance), TRUE) << "still registered";
 }
 
-TEST_F(FaultTest, EachClosingFailureIsReportedAndTheCleanUpGoesOn)
-{
+TEST_F(FaultTest, EachClosingFailureIsReportedAndTheCleanUpGoesOn) {
     struct Case {
         const char *call;
         const char *message;
@@ -295,8 +312,9 @@ TEST_F(FaultTest, EachClosingFailureIsReportedAndTheCleanUpGoesOn)
         for (const auto &call : calls) {
             if (call != "MessageBoxA") steps.push_back(call);
         }
-        EXPECT_EQ(steps, (std::vector<std::string>{"wglMakeCurrent(NULL)", "wglDeleteContext",
-                                                   "ReleaseDC", "DestroyWindow", "UnregisterClassA"}))
+        EXPECT_EQ(steps,
+                  (std::vector<std::string>{"wglMakeCurrent(NULL)", "wglDeleteContext", "ReleaseDC",
+                                            "DestroyWindow", "UnregisterClassA"}))
             << c.call;
         EXPECT_EQ(calls[IndexOf(c.call) + 1], "MessageBoxA") << "reported right after " << c.call;
         ExpectNoHandles();
@@ -307,15 +325,15 @@ TEST_F(FaultTest, EachClosingFailureIsReportedAndTheCleanUpGoesOn)
     }
 }
 
-TEST_F(FaultTest, FailedOpeningsEndTheProgramWithOne)
-{
+TEST_F(FaultTest, FailedOpeningsEndTheProgramWithOne) {
     // At start.
     answers = {IDNO};
     failing = "CreateWindowExA";
     char noCommandLine[] = "";
     EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 1);
     EXPECT_EQ(boxes.front().caption, "Start FullScreen?");
-    EXPECT_EQ(boxes.front().text, "Would You Like To Run In Fullscreen Mode? (For speed, choose No)");
+    EXPECT_EQ(boxes.front().text,
+              "Would You Like To Run In Fullscreen Mode? (For speed, choose No)");
     EXPECT_EQ(boxes.front().style, MB_YESNO | MB_ICONQUESTION);
 
     // After F1: the second window cannot be made.
@@ -355,8 +373,7 @@ TEST_F(FaultTest, FailedOpeningsEndTheProgramWithOne)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "DestroyWindow"), 1);
 }
 
-TEST_F(FaultTest, ManyKeyDownsBetweenIdleTurnsGiveOneAction)
-{
+TEST_F(FaultTest, ManyKeyDownsBetweenIdleTurnsGiveOneAction) {
     // Messages come before frames: a storm of F2 key-downs, then Esc, all waiting at once, is
     // handled in full before the one idle turn that draws, drops one drop and quits.
     dropHeights = {};
@@ -365,7 +382,8 @@ TEST_F(FaultTest, ManyKeyDownsBetweenIdleTurnsGiveOneAction)
     MSG f2;
     f2.message = WM_KEYDOWN;
     f2.wParam = VK_F2;
-    for (int i = 0; i < 1000; ++i) injected.push_back(f2);
+    for (int i = 0; i < 1000; ++i)
+        injected.push_back(f2);
     MSG escape = f2;
     escape.wParam = VK_ESCAPE;
     injected.push_back(escape);
@@ -375,18 +393,95 @@ TEST_F(FaultTest, ManyKeyDownsBetweenIdleTurnsGiveOneAction)
     EXPECT_EQ(frameCount - framesBefore, 1);
     int fresh = 0;
     for (const auto &row : dropHeights) {
-        for (float d : row) fresh += d == 100.0f;
+        for (float d : row)
+            fresh += d == 100.0f;
     }
     EXPECT_EQ(fresh, 1);
     keyDown = {};
 }
 
+TEST_F(FaultTest, NoFramesWhileMinimisedAndTheyResumeOnRestore)
+{
+    MSG minimised;
+    minimised.message = WM_ACTIVATE;
+    minimised.wParam = MAKEWPARAM(WA_INACTIVE, 1);
+    MSG restored = minimised;
+    restored.wParam = MAKEWPARAM(WA_ACTIVE, 0);
+    MSG idle;
+    idle.wParam = idleTurn;
+    MSG escape;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    char noCommandLine[] = "";
+
+    answers = {IDNO};
+    dropHeights = {};
+    dropHeights[50][50] = 50.0f;
+    injected = {minimised};
+    for (int i = 0; i < 30; ++i) injected.push_back(idle);
+    // Esc is acted on in an idle turn of its own, before the real window's messages come.
+    injected.push_back(escape);
+    injected.push_back(idle);
+    int before = frameCount;
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    EXPECT_EQ(frameCount, before) << "no frame while minimised, not even on the Esc turn";
+    EXPECT_EQ(dropHeights[50][50], 50.0f) << "drops hang still";
+    keyDown = {};
+    windowActive = true;
+
+    Reset();
+    answers = {IDNO};
+    injected = {minimised};
+    for (int i = 0; i < 10; ++i) injected.push_back(idle);
+    injected.push_back(restored);
+    for (int i = 0; i < 5; ++i) injected.push_back(idle);
+    injected.push_back(escape);
+    injected.push_back(idle);
+    before = frameCount;
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    // Five idle turns after the restore, and the Esc turn draws one more it never shows.
+    EXPECT_EQ(frameCount - before, 6);
+    keyDown = {};
+}
+
+TEST_F(FaultTest, FunctionKeysActOncePerIdleTurnInTheirOrder)
+{
+    StillModel();
+    smoothNormals = true;
+    faceNormals = true;
+    answers = {IDNO};
+    MSG idle;
+    idle.wParam = idleTurn;
+    auto key = [](WPARAM vk) {
+        MSG m;
+        m.message = WM_KEYDOWN;
+        m.wParam = vk;
+        return m;
+    };
+    // Two key-downs of one key between idle turns give one action.
+    injected = {key(VK_F8), key(VK_F3), key(VK_F3), idle, key(VK_F4), idle, key(VK_F5), idle,
+                key(VK_F6), idle, key(VK_F7), key(VK_F7), idle, key(VK_ESCAPE), idle};
+    char noCommandLine[] = "";
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    std::vector<std::string> commands;
+    for (const auto &c : calls) {
+        if (c.rfind("gl", 0) == 0) commands.push_back(c);
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"glPolygonMode(GL_LINE)", "glPolygonMode(GL_FILL)",
+                                                  "glEnable(GL_BLEND)", "glDisable(GL_BLEND)"}));
+    EXPECT_FALSE(smoothNormals) << "two F7 key-downs in one turn flip it once";
+    EXPECT_FALSE(faceNormals);
+    smoothNormals = true;
+    faceNormals = true;
+    keyDown = {};
+    dropClock = std::time;
+}
+
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
-        // This screen offers 512 x 384 at 16 bits, so the display-mode change succeeds unless a
+    // This screen offers 512 x 384 at 16 bits, so the display-mode change succeeds unless a
     // test makes it fail.
     ::testing::AddGlobalTestEnvironment(new PlatformEnvironment("512x384x16"));
     return RUN_ALL_TESTS();

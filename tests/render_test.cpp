@@ -20,25 +20,22 @@ namespace {
 XServer server;
 
 class GlEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
+  public:
+    void SetUp() override {
         server = StartXvfb("1024x768x24");
         ASSERT_FALSE(server.display.empty()) << "could not start Xvfb";
         UseXServer(server);
         ASSERT_TRUE(OpenTestContext(512, 384));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CloseTestContext();
         StopXServer(server);
     }
 };
 
 class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         // The timer never fires in these tests: the clock stands still at the stored time.
         StillModel();
         frameCount = 0;
@@ -50,14 +47,12 @@ protected:
         ASSERT_TRUE(SetupRenderState());
         glCalls.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         glRecording = false;
         dropClock = std::time;
     }
 
-    void RecordFrame()
-    {
+    void RecordFrame() {
         glCalls.clear();
         glRecording = true;
         ASSERT_TRUE(RenderFrame());
@@ -65,16 +60,14 @@ protected:
     }
 };
 
-std::array<double, 16> Matrix(GLenum which)
-{
+std::array<double, 16> Matrix(GLenum which) {
     std::array<double, 16> m{};
     glGetDoublev(which, m.data());
     return m;
 }
 
 // gluPerspective's matrix, column-major, worked out here on its own.
-std::array<double, 16> Perspective(double fovy, double aspect, double zNear, double zFar)
-{
+std::array<double, 16> Perspective(double fovy, double aspect, double zNear, double zFar) {
     const double f = 1.0 / std::tan(fovy * M_PI / 360.0);
     std::array<double, 16> m{};
     m[0] = f / aspect;
@@ -87,8 +80,7 @@ std::array<double, 16> Perspective(double fovy, double aspect, double zNear, dou
 
 constexpr std::array<double, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-TEST_F(RenderTest, SetupRenderStateLeavesTheSceneState)
-{
+TEST_F(RenderTest, SetupRenderStateLeavesTheSceneState) {
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
@@ -119,16 +111,14 @@ TEST_F(RenderTest, SetupRenderStateLeavesTheSceneState)
     EXPECT_EQ(v, (std::array<float, 4>{50.0f, 50.0f, 50.0f, 1.0f}));
 }
 
-TEST_F(RenderTest, ResizeViewSetsViewportAndProjection)
-{
+TEST_F(RenderTest, ResizeViewSetsViewportAndProjection) {
     struct Case {
         int width, height;
         std::array<GLint, 4> viewport;
         double aspect;
     };
     for (const Case &c : {Case{512, 384, {0, 0, 512, 384}, 4.0 / 3.0},
-                          Case{300, 0, {0, 0, 300, 1}, 300.0},
-                          Case{0, 0, {0, 0, 0, 1}, 0.0}}) {
+                          Case{300, 0, {0, 0, 300, 1}, 300.0}, Case{0, 0, {0, 0, 0, 1}, 0.0}}) {
         glCalls.clear();
         glRecording = true;
         ResizeView(c.width, c.height);
@@ -145,7 +135,8 @@ TEST_F(RenderTest, ResizeViewSetsViewportAndProjection)
         // GLU leaves the matrix alone for an aspect of 0, so it stays the identity.
         const auto expected = c.aspect == 0.0 ? identity : Perspective(45.0, c.aspect, 1.0, 1000.0);
         const auto projection = Matrix(GL_PROJECTION_MATRIX);
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR(projection[i], expected[i], 1e-5) << i;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(projection[i], expected[i], 1e-5) << i;
         EXPECT_EQ(Matrix(GL_MODELVIEW_MATRIX), identity);
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -153,8 +144,7 @@ TEST_F(RenderTest, ResizeViewSetsViewportAndProjection)
     }
 }
 
-TEST_F(RenderTest, ResizeViewWithoutAContextChangesNothing)
-{
+TEST_F(RenderTest, ResizeViewWithoutAContextChangesNothing) {
     ReleaseTestContext();
     ResizeView(800, 600);
     ResizeView(0, 0);
@@ -164,8 +154,7 @@ TEST_F(RenderTest, ResizeViewWithoutAContextChangesNothing)
     EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, 512, 384}));
 }
 
-TEST_F(RenderTest, FrameSendsQuadsInColumnMajorOrderAroundTheCamera)
-{
+TEST_F(RenderTest, FrameSendsQuadsInColumnMajorOrderAroundTheCamera) {
     RecordFrame();
     ASSERT_GE(glCalls.size(), 5u);
     EXPECT_EQ(glCalls[0].op, Gl::Clear);
@@ -180,7 +169,8 @@ TEST_F(RenderTest, FrameSendsQuadsInColumnMajorOrderAroundTheCamera)
 
     const auto begins = CallsOf(Gl::Begin);
     ASSERT_EQ(begins.size(), 9801u);
-    for (const auto &b : begins) EXPECT_EQ(b.a[0], double(GL_QUADS));
+    for (const auto &b : begins)
+        EXPECT_EQ(b.a[0], double(GL_QUADS));
     EXPECT_EQ(CallsOf(Gl::End).size(), 9801u);
 
     const auto vertices = CallsOf(Gl::Vertex3f);
@@ -207,8 +197,7 @@ TEST_F(RenderTest, FrameSendsQuadsInColumnMajorOrderAroundTheCamera)
     }
 }
 
-TEST_F(RenderTest, NormalCountPerMode)
-{
+TEST_F(RenderTest, NormalCountPerMode) {
     struct Case {
         bool smooth, face;
         size_t normals;
@@ -232,8 +221,7 @@ TEST_F(RenderTest, NormalCountPerMode)
 
 // The normal at grid point (P, Q), straight from the rule: the four cells that share the
 // point, each cell's slope across its diagonal, heights outside the grid taken as 0.
-std::array<float, 3> ExpectedNormal(const HeightGrid &s, int p, int q)
-{
+std::array<float, 3> ExpectedNormal(const HeightGrid &s, int p, int q) {
     auto height = [&](int r, int c) {
         return (r < 0 || r > 99 || c < 0 || c > 99) ? 0.0f : s[r][c];
     };
@@ -243,8 +231,7 @@ std::array<float, 3> ExpectedNormal(const HeightGrid &s, int p, int q)
     return {m, m, 1.0f};
 }
 
-TEST_F(RenderTest, NormalsMatchAnIndependentComputationOnARippledField)
-{
+TEST_F(RenderTest, NormalsMatchAnIndependentComputationOnARippledField) {
     // Ripples from a few splashes, some reaching the border.
     for (int i = 0; i < 40; ++i) {
         if (i % 10 == 0) {
@@ -287,20 +274,18 @@ TEST_F(RenderTest, NormalsMatchAnIndependentComputationOnARippledField)
     }
 }
 
-TEST_F(RenderTest, SwingAngleFollowsTheFrameCounter)
-{
+TEST_F(RenderTest, SwingAngleFollowsTheFrameCounter) {
     struct Case {
         std::int32_t frame;
         float angle;
     };
     const std::int32_t wrapped = INT_MIN;
-    for (const Case &c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{179, 89}, Case{180, 90},
-                          Case{181, 90}, Case{182, 89}, Case{359, 1}, Case{360, 0},
-                          Case{INT_MAX, static_cast<float>((INT_MAX >> 1) % 180 < 90
-                                                               ? (INT_MAX >> 1) % 180
-                                                               : 180 - (INT_MAX >> 1) % 180)},
-                          Case{wrapped, -64}, Case{wrapped + 2, -63}, Case{-2, -1},
-                          Case{-1, -1}}) {
+    for (const Case &c :
+         {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{179, 89}, Case{180, 90}, Case{181, 90},
+          Case{182, 89}, Case{359, 1}, Case{360, 0},
+          Case{INT_MAX, static_cast<float>((INT_MAX >> 1) % 180 < 90 ? (INT_MAX >> 1) % 180
+                                                                     : 180 - (INT_MAX >> 1) % 180)},
+          Case{wrapped, -64}, Case{wrapped + 2, -63}, Case{-2, -1}, Case{-1, -1}}) {
         frameCount = c.frame;
         RecordFrame();
         const auto rotations = CallsOf(Gl::Rotatef);
@@ -313,13 +298,13 @@ TEST_F(RenderTest, SwingAngleFollowsTheFrameCounter)
     EXPECT_EQ(frameCount, INT_MIN);
 }
 
-TEST_F(RenderTest, DropIsAGreyLineBelowItsHeightAndLeavesBlendingOn)
-{
+TEST_F(RenderTest, DropIsAGreyLineBelowItsHeightAndLeavesBlendingOn) {
     dropHeights[10][20] = 100.0f;
     glDisable(GL_BLEND);
     RecordFrame();
     size_t i = 0;
-    while (i < glCalls.size() && !(glCalls[i].op == Gl::Begin && glCalls[i].a[0] == GL_LINES)) ++i;
+    while (i < glCalls.size() && !(glCalls[i].op == Gl::Begin && glCalls[i].a[0] == GL_LINES))
+        ++i;
     ASSERT_LT(i, glCalls.size());
     ASSERT_GE(i, 2u);
     EXPECT_EQ(glCalls[i - 2].op, Gl::Disable);
@@ -342,8 +327,7 @@ TEST_F(RenderTest, DropIsAGreyLineBelowItsHeightAndLeavesBlendingOn)
     EXPECT_EQ(dropHeights[10][20], 95.0f); // and the model advanced
 }
 
-std::vector<unsigned char> ReadBackBuffer()
-{
+std::vector<unsigned char> ReadBackBuffer() {
     std::vector<unsigned char> pixels(512 * 384 * 4);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -351,8 +335,7 @@ std::vector<unsigned char> ReadBackBuffer()
     return pixels;
 }
 
-TEST_F(RenderTest, SplashShowsInThePixels)
-{
+TEST_F(RenderTest, SplashShowsInThePixels) {
     ASSERT_TRUE(RenderFrame());
     ASSERT_TRUE(RenderFrame());
     const auto flat = ReadBackBuffer();
@@ -372,14 +355,14 @@ TEST_F(RenderTest, SplashShowsInThePixels)
     EXPECT_GT(differing, 20);
     // The flat surface is lit: it is not all black.
     int lit = 0;
-    for (size_t i = 0; i < flat.size(); i += 4) lit += flat[i + 2] > 0;
+    for (size_t i = 0; i < flat.size(); i += 4)
+        lit += flat[i + 2] > 0;
     EXPECT_GT(lit, 1000);
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GlEnvironment);
     return RUN_ALL_TESTS();

@@ -22,14 +22,12 @@ struct Seen {
 };
 std::vector<Seen> seen;
 
-LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     seen.push_back({message, wParam, lParam});
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-WNDCLASSA TestClass(const char *name)
-{
+WNDCLASSA TestClass(const char *name) {
     WNDCLASSA c;
     c.style = CS_OWNDC;
     c.lpfnWndProc = RecordingProc;
@@ -38,18 +36,17 @@ WNDCLASSA TestClass(const char *name)
 }
 
 // Every message waiting now, taken from the queue without dispatching.
-std::vector<MSG> Drain()
-{
+std::vector<MSG> Drain() {
     std::vector<MSG> messages;
     MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) messages.push_back(m);
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        messages.push_back(m);
     return messages;
 }
 
 class LayerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         const WNDCLASSA c = TestClass("LayerTest");
         ASSERT_NE(RegisterClassA(&c), 0);
         seen.clear();
@@ -60,8 +57,7 @@ protected:
         SDL_Delay(200);
         Drain();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (LookUpWindow(window)) DestroyWindow(window);
         UnregisterClassA("LayerTest", nullptr);
         Drain();
@@ -71,8 +67,7 @@ protected:
     HWND window = nullptr;
 };
 
-SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 mod, bool repeat, Uint32 windowId)
-{
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 mod, bool repeat, Uint32 windowId) {
     SDL_Event e{};
     e.type = type;
     e.key.type = type;
@@ -85,8 +80,7 @@ SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 mod, bool repeat, Uint32
     return e;
 }
 
-SDL_Event WindowEvent(Uint8 event, Uint32 windowId, int data1 = 0, int data2 = 0)
-{
+SDL_Event WindowEvent(Uint8 event, Uint32 windowId, int data1 = 0, int data2 = 0) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.type = SDL_WINDOWEVENT;
@@ -100,12 +94,11 @@ SDL_Event WindowEvent(Uint8 event, Uint32 windowId, int data1 = 0, int data2 = 0
 constexpr LPARAM bit29 = LPARAM{1} << 29, bit30 = LPARAM{1} << 30;
 constexpr LPARAM bit31 = static_cast<LPARAM>(DWORD{1} << 31);
 
-TEST_F(LayerTest, SdlEventsComeOutAsWindowMessages)
-{
+TEST_F(LayerTest, SdlEventsComeOutAsWindowMessages) {
     struct Expected {
         UINT message;
         WPARAM wParam;
-        LPARAM lParamMask; // bits that must be set
+        LPARAM lParamMask;  // bits that must be set
         LPARAM lParamClear; // bits that must be clear
     };
     struct Case {
@@ -115,28 +108,50 @@ TEST_F(LayerTest, SdlEventsComeOutAsWindowMessages)
     };
     const Uint32 id = WindowId();
     const std::vector<Case> cases = {
-        {"F1 down", KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, false, id), {{WM_KEYDOWN, VK_F1, 1, bit29 | bit30 | bit31}}},
-        {"F1 repeat", KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, true, id), {{WM_KEYDOWN, VK_F1, bit30, bit31}}},
-        {"F1 up", KeyEvent(SDL_KEYUP, SDLK_F1, 0, false, id), {{WM_KEYUP, VK_F1, bit30 | bit31, 0}}},
-        {"Esc down", KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 0, false, id), {{WM_KEYDOWN, VK_ESCAPE, 1, bit30}}},
-        {"shifted letter", KeyEvent(SDL_KEYDOWN, SDLK_q, KMOD_LSHIFT, false, id), {{WM_KEYDOWN, 'Q', 1, bit29}}},
-        {"Alt+A", KeyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LALT, false, id), {{WM_SYSKEYDOWN, 'A', bit29, 0}}},
-        {"Alt up", KeyEvent(SDL_KEYUP, SDLK_a, KMOD_RALT, false, id), {{WM_SYSKEYUP, 'A', bit29 | bit31, 0}}},
+        {"F1 down",
+         KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, false, id),
+         {{WM_KEYDOWN, VK_F1, 1, bit29 | bit30 | bit31}}},
+        {"F1 repeat",
+         KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, true, id),
+         {{WM_KEYDOWN, VK_F1, bit30, bit31}}},
+        {"F1 up",
+         KeyEvent(SDL_KEYUP, SDLK_F1, 0, false, id),
+         {{WM_KEYUP, VK_F1, bit30 | bit31, 0}}},
+        {"Esc down",
+         KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 0, false, id),
+         {{WM_KEYDOWN, VK_ESCAPE, 1, bit30}}},
+        {"shifted letter",
+         KeyEvent(SDL_KEYDOWN, SDLK_q, KMOD_LSHIFT, false, id),
+         {{WM_KEYDOWN, 'Q', 1, bit29}}},
+        {"Alt+A",
+         KeyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LALT, false, id),
+         {{WM_SYSKEYDOWN, 'A', bit29, 0}}},
+        {"Alt up",
+         KeyEvent(SDL_KEYUP, SDLK_a, KMOD_RALT, false, id),
+         {{WM_SYSKEYUP, 'A', bit29 | bit31, 0}}},
         {"F10", KeyEvent(SDL_KEYDOWN, SDLK_F10, 0, false, id), {{WM_SYSKEYDOWN, VK_F10, 1, bit29}}},
         {"F10 up", KeyEvent(SDL_KEYUP, SDLK_F10, 0, false, id), {{WM_SYSKEYUP, VK_F10, bit31, 0}}},
         {"unknown key", KeyEvent(SDL_KEYDOWN, SDLK_F13, 0, false, id), {}},
         {"foreign window", KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, false, id + 1000), {}},
         {"close box", WindowEvent(SDL_WINDOWEVENT_CLOSE, id), {{WM_CLOSE, 0, 0, 0}}},
-        {"resize", WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, id, 640, 480),
+        {"resize",
+         WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, id, 640, 480),
          {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), ~MAKELPARAM(640, 480)}}},
-        {"minimise", WindowEvent(SDL_WINDOWEVENT_MINIMIZED, id),
-         {{WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, 0}, {WM_SIZE, SIZE_MINIMIZED, 0, ~LPARAM{0}}}},
-        {"key while minimised", KeyEvent(SDL_KEYDOWN, SDLK_F2, 0, false, id), {{WM_SYSKEYDOWN, VK_F2, 1, 0}}},
+        {"minimise",
+         WindowEvent(SDL_WINDOWEVENT_MINIMIZED, id),
+         {{WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, 0},
+          {WM_SIZE, SIZE_MINIMIZED, 0, ~LPARAM{0}}}},
+        {"key while minimised",
+         KeyEvent(SDL_KEYDOWN, SDLK_F2, 0, false, id),
+         {{WM_SYSKEYDOWN, VK_F2, 1, 0}}},
         {"resize while minimised", WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, id, 1, 1), {}},
-        {"restore", WindowEvent(SDL_WINDOWEVENT_RESTORED, id),
+        {"restore",
+         WindowEvent(SDL_WINDOWEVENT_RESTORED, id),
          {{WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, 0},
           {WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), ~MAKELPARAM(640, 480)}}},
-        {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, id), {{WM_ACTIVATE, WA_INACTIVE, 0, 0}}},
+        {"focus lost",
+         WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, id),
+         {{WM_ACTIVATE, WA_INACTIVE, 0, 0}}},
     };
     for (const Case &c : cases) {
         SDL_Event event = c.event;
@@ -154,8 +169,7 @@ TEST_F(LayerTest, SdlEventsComeOutAsWindowMessages)
     }
 }
 
-TEST_F(LayerTest, QuitRequestClosesTheWindowAndQuitComesLast)
-{
+TEST_F(LayerTest, QuitRequestClosesTheWindowAndQuitComesLast) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -178,8 +192,7 @@ TEST_F(LayerTest, QuitRequestClosesTheWindowAndQuitComesLast)
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(LayerTest, TranslateAndDispatchAndDefaults)
-{
+TEST_F(LayerTest, TranslateAndDispatchAndDefaults) {
     MSG key;
     key.hwnd = window;
     key.message = WM_KEYDOWN;
@@ -205,13 +218,13 @@ TEST_F(LayerTest, TranslateAndDispatchAndDefaults)
     EXPECT_EQ(seen[0].message, WM_CLOSE);
     EXPECT_EQ(LookUpWindow(window), nullptr);
     bool destroyed = false;
-    for (const Seen &s : seen) destroyed |= s.message == WM_DESTROY;
+    for (const Seen &s : seen)
+        destroyed |= s.message == WM_DESTROY;
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(DestroyWindow(window)) << "a second destroy fails";
 }
 
-TEST_F(LayerTest, ScreenSaverFollowsTheProcedure)
-{
+TEST_F(LayerTest, ScreenSaverFollowsTheProcedure) {
     // The recording procedure passes everything on: the screen saver is allowed.
     SetForegroundWindow(window);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
@@ -226,25 +239,26 @@ TEST_F(LayerTest, ScreenSaverFollowsTheProcedure)
     window->windowClass->procedure = RecordingProc;
 }
 
-TEST(Keys, EveryTableEntryIsAVirtualKeyAndUnknownKeysGiveZero)
-{
-    for (SDL_Keycode k = SDLK_a; k <= SDLK_z; ++k) EXPECT_EQ(VirtualKeyFromSdl(k), WPARAM('A' + (k - SDLK_a)));
-    for (SDL_Keycode k = SDLK_0; k <= SDLK_9; ++k) EXPECT_EQ(VirtualKeyFromSdl(k), WPARAM('0' + (k - SDLK_0)));
-    const SDL_Keycode functionKeys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6,
+TEST(Keys, EveryTableEntryIsAVirtualKeyAndUnknownKeysGiveZero) {
+    for (SDL_Keycode k = SDLK_a; k <= SDLK_z; ++k)
+        EXPECT_EQ(VirtualKeyFromSdl(k), WPARAM('A' + (k - SDLK_a)));
+    for (SDL_Keycode k = SDLK_0; k <= SDLK_9; ++k)
+        EXPECT_EQ(VirtualKeyFromSdl(k), WPARAM('0' + (k - SDLK_0)));
+    const SDL_Keycode functionKeys[] = {SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4,  SDLK_F5,  SDLK_F6,
                                         SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(VirtualKeyFromSdl(functionKeys[i]), VK_F1 + WPARAM(i));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(VirtualKeyFromSdl(functionKeys[i]), VK_F1 + WPARAM(i));
     struct Case {
         SDL_Keycode key;
         WPARAM vk;
     };
-    for (const Case &c : {Case{SDLK_ESCAPE, VK_ESCAPE}, Case{SDLK_RETURN, VK_RETURN},
-                          Case{SDLK_SPACE, VK_SPACE}, Case{SDLK_TAB, VK_TAB},
-                          Case{SDLK_BACKSPACE, VK_BACK}, Case{SDLK_LEFT, VK_LEFT},
-                          Case{SDLK_UP, VK_UP}, Case{SDLK_RIGHT, VK_RIGHT},
-                          Case{SDLK_DOWN, VK_DOWN}, Case{SDLK_LSHIFT, VK_SHIFT},
-                          Case{SDLK_RSHIFT, VK_SHIFT}, Case{SDLK_LCTRL, VK_CONTROL},
-                          Case{SDLK_RALT, VK_MENU}, Case{SDLK_F13, 0}, Case{SDLK_UNKNOWN, 0},
-                          Case{SDLK_AUDIOPLAY, 0}, Case{0x7FFFFFFF, 0}}) {
+    for (const Case &c :
+         {Case{SDLK_ESCAPE, VK_ESCAPE}, Case{SDLK_RETURN, VK_RETURN}, Case{SDLK_SPACE, VK_SPACE},
+          Case{SDLK_TAB, VK_TAB}, Case{SDLK_BACKSPACE, VK_BACK}, Case{SDLK_LEFT, VK_LEFT},
+          Case{SDLK_UP, VK_UP}, Case{SDLK_RIGHT, VK_RIGHT}, Case{SDLK_DOWN, VK_DOWN},
+          Case{SDLK_LSHIFT, VK_SHIFT}, Case{SDLK_RSHIFT, VK_SHIFT}, Case{SDLK_LCTRL, VK_CONTROL},
+          Case{SDLK_RALT, VK_MENU}, Case{SDLK_F13, 0}, Case{SDLK_UNKNOWN, 0},
+          Case{SDLK_AUDIOPLAY, 0}, Case{0x7FFFFFFF, 0}}) {
         EXPECT_EQ(VirtualKeyFromSdl(c.key), c.vk) << c.key;
     }
     // Walk every SDL key code there is: what comes out is 0 or a code below 256, and no two
@@ -262,20 +276,20 @@ TEST(Keys, EveryTableEntryIsAVirtualKeyAndUnknownKeysGiveZero)
     }
 }
 
-TEST(MessageBoxStyles, ButtonsAndIcons)
-{
+TEST(MessageBoxStyles, ButtonsAndIcons) {
     struct Case {
         UINT style;
         int count;
         std::array<int, 2> answers;
         Uint32 icon;
     };
-    for (const Case &c : {Case{MB_OK | MB_ICONEXCLAMATION, 1, {IDOK, 0}, SDL_MESSAGEBOX_WARNING},
-                          Case{MB_OK | MB_ICONSTOP, 1, {IDOK, 0}, SDL_MESSAGEBOX_ERROR},
-                          Case{MB_OK | MB_ICONINFORMATION, 1, {IDOK, 0}, SDL_MESSAGEBOX_INFORMATION},
-                          Case{MB_YESNO | MB_ICONQUESTION, 2, {IDYES, IDNO}, SDL_MESSAGEBOX_INFORMATION},
-                          Case{MB_YESNO | MB_ICONEXCLAMATION, 2, {IDYES, IDNO}, SDL_MESSAGEBOX_WARNING},
-                          Case{MB_OK, 1, {IDOK, 0}, 0}}) {
+    for (const Case &c :
+         {Case{MB_OK | MB_ICONEXCLAMATION, 1, {IDOK, 0}, SDL_MESSAGEBOX_WARNING},
+          Case{MB_OK | MB_ICONSTOP, 1, {IDOK, 0}, SDL_MESSAGEBOX_ERROR},
+          Case{MB_OK | MB_ICONINFORMATION, 1, {IDOK, 0}, SDL_MESSAGEBOX_INFORMATION},
+          Case{MB_YESNO | MB_ICONQUESTION, 2, {IDYES, IDNO}, SDL_MESSAGEBOX_INFORMATION},
+          Case{MB_YESNO | MB_ICONEXCLAMATION, 2, {IDYES, IDNO}, SDL_MESSAGEBOX_WARNING},
+          Case{MB_OK, 1, {IDOK, 0}, 0}}) {
         std::array<int, 2> answers{};
         EXPECT_EQ(MessageBoxButtons(c.style, answers), c.count) << c.style;
         EXPECT_EQ(answers, c.answers) << c.style;
@@ -283,29 +297,31 @@ TEST(MessageBoxStyles, ButtonsAndIcons)
     }
 }
 
-TEST(Classes, RegistrationErrors)
-{
+TEST(Classes, RegistrationErrors) {
     const WNDCLASSA c = TestClass("Twice");
     EXPECT_NE(RegisterClassA(&c), 0);
     EXPECT_EQ(RegisterClassA(&c), 0) << "a name already registered";
     EXPECT_FALSE(UnregisterClassA("Nobody", nullptr)) << "an unknown name";
-    HWND w = CreateWindowExA(0, "Twice", "t", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExA(0, "Twice", "t", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                             nullptr);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(UnregisterClassA("Twice", nullptr)) << "while a window of it exists";
     EXPECT_TRUE(DestroyWindow(w));
     EXPECT_TRUE(UnregisterClassA("Twice", nullptr));
     EXPECT_FALSE(UnregisterClassA("Twice", nullptr));
-    EXPECT_EQ(CreateWindowExA(0, "Twice", "t", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr),
-              nullptr) << "no class, no window";
+    EXPECT_EQ(CreateWindowExA(0, "Twice", "t", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr)
+        << "no class, no window";
 }
 
-TEST(Windows, FrameMetricsComeOffAgainAndCreationSendsTheSize)
-{
+TEST(Windows, FrameMetricsComeOffAgainAndCreationSendsTheSize) {
     struct Case {
         DWORD style;
         RECT outer;
     };
-    for (const Case &c : {Case{WS_OVERLAPPEDWINDOW, {-8, -31, 520, 392}}, Case{WS_POPUP, {0, 0, 512, 384}}}) {
+    for (const Case &c :
+         {Case{WS_OVERLAPPEDWINDOW, {-8, -31, 520, 392}}, Case{WS_POPUP, {0, 0, 512, 384}}}) {
         RECT r;
         r.right = 512;
         r.bottom = 384;
@@ -318,8 +334,8 @@ TEST(Windows, FrameMetricsComeOffAgainAndCreationSendsTheSize)
         const WNDCLASSA wc = TestClass("Metrics");
         ASSERT_NE(RegisterClassA(&wc), 0);
         seen.clear();
-        HWND w = CreateWindowExA(0, "Metrics", "m", c.style, 0, 0, r.right - r.left, r.bottom - r.top,
-                                 nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExA(0, "Metrics", "m", c.style, 0, 0, r.right - r.left,
+                                 r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(w, nullptr);
         int width = 0, height = 0;
         SDL_GetWindowSize(w->window, &width, &height);
@@ -327,7 +343,8 @@ TEST(Windows, FrameMetricsComeOffAgainAndCreationSendsTheSize)
         EXPECT_EQ(height, 384);
         // The procedure saw the client size during creation, before any context existed.
         bool sized = false;
-        for (const Seen &s : seen) sized |= s.message == WM_SIZE && s.lParam == MAKELPARAM(512, 384);
+        for (const Seen &s : seen)
+            sized |= s.message == WM_SIZE && s.lParam == MAKELPARAM(512, 384);
         EXPECT_TRUE(sized);
         EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
         DestroyWindow(w);
@@ -336,23 +353,20 @@ TEST(Windows, FrameMetricsComeOffAgainAndCreationSendsTheSize)
 }
 
 class ShellTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         keyDown = {};
         windowActive = true;
         ASSERT_TRUE(OpenDisplayWindow("shell test", 512, 384, 16, false));
         Drain();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CloseDisplayWindow();
         Drain();
     }
 };
 
-TEST_F(ShellTest, OpeningGivesACurrentContextAndClosingReleasesEverything)
-{
+TEST_F(ShellTest, OpeningGivesACurrentContextAndClosingReleasesEverything) {
     ASSERT_NE(windowHandle, nullptr);
     ASSERT_NE(deviceContext, nullptr);
     ASSERT_NE(renderContext, nullptr);
@@ -365,7 +379,8 @@ TEST_F(ShellTest, OpeningGivesACurrentContextAndClosingReleasesEverything)
     EXPECT_EQ(pixelFormatRequest.nSize, 40);
     EXPECT_EQ(pixelFormatRequest.cColorBits, 16);
     EXPECT_EQ(pixelFormatRequest.cDepthBits, 16);
-    EXPECT_EQ(pixelFormatRequest.dwFlags, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER);
+    EXPECT_EQ(pixelFormatRequest.dwFlags,
+              PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER);
 
     const HWND previous = windowHandle;
     CloseDisplayWindow();
@@ -387,8 +402,7 @@ TEST_F(ShellTest, OpeningGivesACurrentContextAndClosingReleasesEverything)
     EXPECT_EQ(pixelFormatRequest.cColorBits, 16);
 }
 
-TEST_F(ShellTest, WindowProcByItsTable)
-{
+TEST_F(ShellTest, WindowProcByItsTable) {
     struct Case {
         UINT message;
         WPARAM wParam;
@@ -429,7 +443,8 @@ TEST_F(ShellTest, WindowProcByItsTable)
     };
     for (const Size &s : {Size{300, 200, {0, 0, 300, 200}}, Size{0, 0, {0, 0, 0, 1}},
                           Size{512, 384, {0, 0, 512, 384}}}) {
-        EXPECT_EQ(WindowProc(windowHandle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width, s.height)), 0);
+        EXPECT_EQ(WindowProc(windowHandle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width, s.height)),
+                  0);
         std::array<GLint, 4> viewport{};
         glGetIntegerv(GL_VIEWPORT, viewport.data());
         EXPECT_EQ(viewport, s.viewport);
@@ -461,18 +476,18 @@ TEST_F(ShellTest, WindowProcByItsTable)
     EXPECT_EQ(closing[0].message, WM_QUIT);
 }
 
-TEST_F(ShellTest, RandomMessagesOnlyTouchWhatTheyShould)
-{
+TEST_F(ShellTest, RandomMessagesOnlyTouchWhatTheyShould) {
     // A deterministic storm of (message, wParam, lParam) triples through the procedure.
     std::mt19937_64 random(20261222);
-    const UINT messages[] = {WM_ACTIVATE, WM_KEYDOWN, WM_KEYUP, WM_SIZE, WM_CHAR, WM_SETFOCUS,
-                             WM_MOVE, WM_SHOWWINDOW, WM_NULL, 0x7FFF, 0xC123};
+    const UINT messages[] = {WM_ACTIVATE, WM_KEYDOWN,    WM_KEYUP, WM_SIZE, WM_CHAR, WM_SETFOCUS,
+                             WM_MOVE,     WM_SHOWWINDOW, WM_NULL,  0x7FFF,  0xC123};
     const int runs = 1'000'000;
     for (int i = 0; i < runs; ++i) {
         const UINT message = (random() % 8 == 0) ? static_cast<UINT>(random())
                                                  : messages[random() % std::size(messages)];
         if (message == WM_CLOSE || message == WM_SYSCOMMAND || message == WM_NCCREATE) continue;
-        const WPARAM wParam = (random() % 2) ? static_cast<WPARAM>(random() % 512) : static_cast<WPARAM>(random());
+        const WPARAM wParam =
+            (random() % 2) ? static_cast<WPARAM>(random() % 512) : static_cast<WPARAM>(random());
         const LPARAM lParam = static_cast<LPARAM>(random());
         const auto keysBefore = keyDown;
         const bool activeBefore = windowActive;
@@ -490,14 +505,15 @@ TEST_F(ShellTest, RandomMessagesOnlyTouchWhatTheyShould)
     RecordProperty("random_messages", runs);
 }
 
-TEST(Translation, RandomSdlEventsNeverCrash)
-{
+TEST(Translation, RandomSdlEventsNeverCrash) {
     const WNDCLASSA c = TestClass("Random");
     ASSERT_NE(RegisterClassA(&c), 0);
-    HWND w = CreateWindowExA(0, "Random", "r", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExA(0, "Random", "r", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
+                             nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     std::mt19937 random(7);
-    const Uint32 types[] = {SDL_KEYDOWN, SDL_KEYUP, SDL_WINDOWEVENT, SDL_TEXTINPUT, SDL_MOUSEMOTION};
+    const Uint32 types[] = {SDL_KEYDOWN, SDL_KEYUP, SDL_WINDOWEVENT, SDL_TEXTINPUT,
+                            SDL_MOUSEMOTION};
     for (int i = 0; i < 100'000; ++i) {
         SDL_Event e{};
         e.type = types[random() % std::size(types)];
@@ -517,8 +533,8 @@ TEST(Translation, RandomSdlEventsNeverCrash)
         TranslateSdlEvent(e);
         if (i % 64 == 0) {
             for (const MSG &m : Drain()) {
-                if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN ||
-                    m.message == WM_SYSKEYUP) {
+                if (m.message == WM_KEYDOWN || m.message == WM_KEYUP ||
+                    m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP) {
                     ASSERT_LT(m.wParam, 256u);
                 }
             }
@@ -531,8 +547,7 @@ TEST(Translation, RandomSdlEventsNeverCrash)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new PlatformEnvironment("1024x768x24"));
     return RUN_ALL_TESTS();

@@ -26,7 +26,8 @@ add_test(NAME display_mode COMMAND display_mode_test)
 # made to fail; the layer underneath is the real one.
 set(wrapped_platform RegisterClassA UnregisterClassA ChangeDisplaySettingsA CreateWindowExA GetDC
     ReleaseDC ChoosePixelFormat SetPixelFormat wglCreateContext wglMakeCurrent wglDeleteContext
-    DestroyWindow ShowCursor MessageBoxA PeekMessageA _Z16SetupRenderStatev)
+    DestroyWindow ShowCursor MessageBoxA PeekMessageA _Z16SetupRenderStatev
+    glEnable glDisable glPolygonMode)
 list(TRANSFORM wrapped_platform PREPEND "-Wl,--wrap=")
 add_executable(fault_test fault_test.cpp)
 target_link_libraries(fault_test PRIVATE shell test_support GTest::gtest)

@@ -1,6 +1,6 @@
 // The height grids, the ripple step, splashes and the raindrops, without any display.
-#include "surface.h"
 #include "support/rain.h"
+#include "surface.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,14 @@ int intervalAtStart = -1;
 time_t startTimeAtStart = 0;
 
 time_t steeredNow = 1'000'000;
-time_t SteeredClock(time_t *out)
-{
+time_t SteeredClock(time_t *out) {
     if (out) *out = steeredNow;
     return steeredNow;
 }
 
 class SurfaceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         surfaceHeights = {};
         priorHeights = {};
         dropHeights = {};
@@ -36,17 +34,16 @@ protected:
     void TearDown() override { dropClock = std::time; }
 };
 
-int CountDrops()
-{
+int CountDrops() {
     int count = 0;
     for (const auto &row : dropHeights) {
-        for (float d : row) count += d > 0.0f;
+        for (float d : row)
+            count += d > 0.0f;
     }
     return count;
 }
 
-bool SurfaceIsFlat()
-{
+bool SurfaceIsFlat() {
     for (const auto &row : surfaceHeights) {
         for (float h : row) {
             if (h != 0.0f) return false;
@@ -56,8 +53,7 @@ bool SurfaceIsFlat()
 }
 
 // A seed whose next two splash values differ, so the test can tell which one stands.
-unsigned SeedWithDifferentSplashValues()
-{
+unsigned SeedWithDifferentSplashValues() {
     for (unsigned seed = 1;; ++seed) {
         std::srand(seed);
         const int a = std::rand() % 2;
@@ -66,29 +62,28 @@ unsigned SeedWithDifferentSplashValues()
     }
 }
 
-TEST(ProgramStart, IntervalIsTheFirstUnseededDrawThenTheClockIsRead)
-{
+TEST(ProgramStart, IntervalIsTheFirstUnseededDrawThenTheClockIsRead) {
     std::srand(1);
     EXPECT_EQ(intervalAtStart, std::rand() % maxDropInterval);
     EXPECT_LE(std::abs(startTimeAtStart - std::time(nullptr)), 60);
 }
 
-TEST_F(SurfaceTest, NoSplashKeepsBothGridsZero)
-{
+TEST_F(SurfaceTest, NoSplashKeepsBothGridsZero) {
     for (int i = 0; i < 50; ++i) {
         ExchangeHeightGrids();
         StepRipples();
     }
     EXPECT_TRUE(SurfaceIsFlat());
     for (const auto &row : priorHeights) {
-        for (float h : row) EXPECT_EQ(h, 0.0f);
+        for (float h : row)
+            EXPECT_EQ(h, 0.0f);
     }
 }
 
-TEST_F(SurfaceTest, SingleSplashSpreadsByOneStep)
-{
+TEST_F(SurfaceTest, SingleSplashSpreadsByOneStep) {
     for (int r = 49; r <= 51; ++r) {
-        for (int c = 49; c <= 51; ++c) surfaceHeights[r][c] = 2.0f;
+        for (int c = 49; c <= 51; ++c)
+            surfaceHeights[r][c] = 2.0f;
     }
     ExchangeHeightGrids();
     StepRipples();
@@ -113,8 +108,7 @@ TEST_F(SurfaceTest, SingleSplashSpreadsByOneStep)
     EXPECT_EQ(surfaceHeights[52][52], 0.0f);
 }
 
-TEST_F(SurfaceTest, FlatNeighbourhoodIsDampedBySubtraction)
-{
+TEST_F(SurfaceTest, FlatNeighbourhoodIsDampedBySubtraction) {
     for (float h : {1.0f, 0.3f, -7.25f, 1e-3f}) {
         priorHeights = {};
         surfaceHeights = {};
@@ -129,8 +123,7 @@ TEST_F(SurfaceTest, FlatNeighbourhoodIsDampedBySubtraction)
     EXPECT_EQ(0.975f, static_cast<float>(1.0 - 1.0 * static_cast<double>(0.025f)));
 }
 
-TEST_F(SurfaceTest, SubnormalHeightsAreNotFlushedToZero)
-{
+TEST_F(SurfaceTest, SubnormalHeightsAreNotFlushedToZero) {
     const float tiny = std::numeric_limits<float>::denorm_min() * 64.0f;
     surfaceHeights[40][40] = tiny;
     StepRipples();
@@ -138,8 +131,7 @@ TEST_F(SurfaceTest, SubnormalHeightsAreNotFlushedToZero)
     EXPECT_LT(std::fabs(surfaceHeights[40][40]), std::numeric_limits<float>::min());
 }
 
-TEST_F(SurfaceTest, BorderStaysZeroUnderManyStepsAndSplashes)
-{
+TEST_F(SurfaceTest, BorderStaysZeroUnderManyStepsAndSplashes) {
     std::srand(7);
     for (int frame = 0; frame < 400; ++frame) {
         ExchangeHeightGrids();
@@ -156,8 +148,7 @@ TEST_F(SurfaceTest, BorderStaysZeroUnderManyStepsAndSplashes)
     }
 }
 
-TEST_F(SurfaceTest, SplashSetsTheBlockToOneDrawnValue)
-{
+TEST_F(SurfaceTest, SplashSetsTheBlockToOneDrawnValue) {
     const unsigned seed = SeedWithDifferentSplashValues();
     std::srand(seed);
     const float first = static_cast<float>(std::rand() % 2 + 1);
@@ -167,7 +158,8 @@ TEST_F(SurfaceTest, SplashSetsTheBlockToOneDrawnValue)
     surfaceHeights[50][50] = 9.0f;
     Splash(50, 50);
     for (int r = 49; r <= 51; ++r) {
-        for (int c = 49; c <= 51; ++c) EXPECT_EQ(surfaceHeights[r][c], first);
+        for (int c = 49; c <= 51; ++c)
+            EXPECT_EQ(surfaceHeights[r][c], first);
     }
     EXPECT_EQ(surfaceHeights[48][50], 0.0f);
 
@@ -178,8 +170,7 @@ TEST_F(SurfaceTest, SplashSetsTheBlockToOneDrawnValue)
     EXPECT_EQ(surfaceHeights[49][49], first);
 }
 
-TEST_F(SurfaceTest, RandomDropDrawsRowBeforeColumn)
-{
+TEST_F(SurfaceTest, RandomDropDrawsRowBeforeColumn) {
     for (unsigned seed : {3u, 11u, 12345u}) {
         dropHeights = {};
         std::srand(seed);
@@ -195,8 +186,7 @@ TEST_F(SurfaceTest, RandomDropDrawsRowBeforeColumn)
 
 // Runs frames as the renderer does (the drops are drawn, then advanced) and counts the frames
 // in which the drop is drawn.
-int FramesDrawn(int limit)
-{
+int FramesDrawn(int limit) {
     int drawn = 0;
     for (int frame = 0; frame < limit; ++frame) {
         drawn += CountDrops() > 0;
@@ -205,8 +195,7 @@ int FramesDrawn(int limit)
     return drawn;
 }
 
-TEST_F(SurfaceTest, DropLifetimes)
-{
+TEST_F(SurfaceTest, DropLifetimes) {
     // A drop placed between frames is drawn at 100, 95, ... 5: twenty frames.
     PlaceDrop(30, 40);
     EXPECT_EQ(FramesDrawn(40), 20);
@@ -220,14 +209,14 @@ TEST_F(SurfaceTest, DropLifetimes)
     ASSERT_EQ(CountDrops(), 1);
     int height95 = 0;
     for (const auto &row : dropHeights) {
-        for (float d : row) height95 += d == 95.0f;
+        for (float d : row)
+            height95 += d == 95.0f;
     }
     EXPECT_EQ(height95, 1);
     EXPECT_EQ(FramesDrawn(40), 19);
 }
 
-TEST_F(SurfaceTest, DropSplashesAtHeightFiveAndIsGone)
-{
+TEST_F(SurfaceTest, DropSplashesAtHeightFiveAndIsGone) {
     dropHeights[30][40] = 10.0f;
     AdvanceDrops();
     EXPECT_EQ(dropHeights[30][40], 5.0f);
@@ -240,8 +229,7 @@ TEST_F(SurfaceTest, DropSplashesAtHeightFiveAndIsGone)
     EXPECT_EQ(surfaceHeights[31][41], v);
 }
 
-TEST_F(SurfaceTest, TimerFollowsTheSteeredClock)
-{
+TEST_F(SurfaceTest, TimerFollowsTheSteeredClock) {
     // Interval 1: nothing in the same second, one drop once the counter moves on.
     dropInterval = 1;
     AdvanceDrops();
@@ -270,7 +258,8 @@ TEST_F(SurfaceTest, TimerFollowsTheSteeredClock)
     dropHeights = {};
     const time_t stored = lastDropTime;
     steeredNow = stored - 100;
-    for (int i = 0; i < 5; ++i) AdvanceDrops();
+    for (int i = 0; i < 5; ++i)
+        AdvanceDrops();
     steeredNow = stored;
     AdvanceDrops();
     EXPECT_EQ(CountDrops(), 0);
@@ -279,8 +268,7 @@ TEST_F(SurfaceTest, TimerFollowsTheSteeredClock)
     EXPECT_EQ(CountDrops(), 1);
 }
 
-TEST_F(SurfaceTest, TimerReadsTheClockTwice)
-{
+TEST_F(SurfaceTest, TimerReadsTheClockTwice) {
     static int reads = 0;
     reads = 0;
     dropClock = [](time_t *) -> time_t { return 1'000'000 + 5 * ++reads; };
@@ -290,10 +278,10 @@ TEST_F(SurfaceTest, TimerReadsTheClockTwice)
     EXPECT_EQ(lastDropTime, 1'000'010); // the second reading is the one stored
 }
 
-TEST_F(SurfaceTest, DropPlacedOverAFallingDropRestartsIt)
-{
+TEST_F(SurfaceTest, DropPlacedOverAFallingDropRestartsIt) {
     PlaceDrop(50, 50);
-    for (int i = 0; i < 10; ++i) AdvanceDrops();
+    for (int i = 0; i < 10; ++i)
+        AdvanceDrops();
     PlaceDrop(50, 50);
     int landings = 0;
     for (int i = 0; i < 40; ++i) {
@@ -307,8 +295,7 @@ TEST_F(SurfaceTest, DropPlacedOverAFallingDropRestartsIt)
     EXPECT_EQ(landings, 1);
 }
 
-TEST_F(SurfaceTest, DropsLandingTogetherSplashInColumnMajorOrder)
-{
+TEST_F(SurfaceTest, DropsLandingTogetherSplashInColumnMajorOrder) {
     const unsigned seed = SeedWithDifferentSplashValues();
     std::srand(seed);
     const float first = static_cast<float>(std::rand() % 2 + 1);
@@ -324,8 +311,7 @@ TEST_F(SurfaceTest, DropsLandingTogetherSplashInColumnMajorOrder)
     EXPECT_EQ(surfaceHeights[21][21], second);
 }
 
-TEST_F(SurfaceTest, HeavyRainStaysFiniteAndBounded)
-{
+TEST_F(SurfaceTest, HeavyRainStaysFiniteAndBounded) {
     // The short version of the long run: a drop every frame.
     dropClock = std::time;
     const double largest = RunRain(20'000, 3);
@@ -337,8 +323,7 @@ TEST_F(SurfaceTest, HeavyRainStaysFiniteAndBounded)
 // Counts the program's own heap use while the model runs.
 long newCalls = 0;
 
-TEST_F(SurfaceTest, NothingIsAllocatedWhileTheModelRuns)
-{
+TEST_F(SurfaceTest, NothingIsAllocatedWhileTheModelRuns) {
     const long before = newCalls;
     for (int frame = 0; frame < 2000; ++frame) {
         if (frame % 3 == 0) PlaceRandomDrop();
@@ -352,17 +337,19 @@ TEST_F(SurfaceTest, NothingIsAllocatedWhileTheModelRuns)
 
 } // namespace
 
-void *operator new(std::size_t size)
-{
+void *operator new(std::size_t size) {
     ++newCalls;
     if (void *p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept {
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept {
+    std::free(p);
+}
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     // Taken before anything else touches the model or the generator.
     intervalAtStart = dropInterval;
     startTimeAtStart = lastDropTime;

@@ -25,8 +25,7 @@ namespace {
 
 // SDL writes titles as UTF-8, which XFetchName does not hand out, so the bytes are read
 // as they stand.
-std::string Title(Display *display, Window window)
-{
+std::string Title(Display *display, Window window) {
     XTextProperty property{};
     std::string title;
     if (XGetWMName(display, window, &property) && property.value) {
@@ -38,8 +37,7 @@ std::string Title(Display *display, Window window)
 
 // Searches the tree below the root: a window manager puts each top-level window inside a
 // frame of its own.
-Window FindBelow(Display *display, Window parentWindow, const std::string &title, int depth)
-{
+Window FindBelow(Display *display, Window parentWindow, const std::string &title, int depth) {
     Window root = 0, parent = 0;
     Window *children = nullptr;
     unsigned count = 0;
@@ -47,7 +45,8 @@ Window FindBelow(Display *display, Window parentWindow, const std::string &title
     if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count)) return 0;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
             continue;
         if (Title(display, children[i]) == title) {
             found = children[i];
@@ -59,30 +58,30 @@ Window FindBelow(Display *display, Window parentWindow, const std::string &title
     return found;
 }
 
-Window FindWindow(Display *display, const std::string &title)
-{
+Window FindWindow(Display *display, const std::string &title) {
     return FindBelow(display, DefaultRootWindow(display), title, 2);
 }
 
-int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
+int IgnoreErrors(Display *, XErrorEvent *) {
+    return 0;
+}
 
 } // namespace
 
-void Pause(double seconds)
-{
+void Pause(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-Display *ConnectDesktop()
-{
+Display *ConnectDesktop() {
     XSetErrorHandler(IgnoreErrors);
     return XOpenDisplay(nullptr);
 }
 
-void DisconnectDesktop(Display *display) { XCloseDisplay(display); }
+void DisconnectDesktop(Display *display) {
+    XCloseDisplay(display);
+}
 
-Program StartProgram()
-{
+Program StartProgram() {
     Program program;
     char boxTemplate[] = "/tmp/rainfield-boxes-XXXXXX";
     char errorTemplate[] = "/tmp/rainfield-stderr-XXXXXX";
@@ -92,6 +91,11 @@ Program StartProgram()
     program.errorLog = errorTemplate;
     program.pid = fork();
     if (program.pid == 0) {
+        // As from a terminal: a test runner started in the background has SIGINT ignored,
+        // and the program would inherit that.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         dup2(errorFd, 2);
         setenv("RAINFIELD_MSGBOX_LOG", boxTemplate, 1);
         setenv("LD_PRELOAD", RAINFIELD_SPY, 1);
@@ -104,8 +108,7 @@ Program StartProgram()
     return program;
 }
 
-Window WaitForWindow(Display *display, const std::string &title, double seconds)
-{
+Window WaitForWindow(Display *display, const std::string &title, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (Window w = FindWindow(display, title)) return w;
@@ -114,24 +117,24 @@ Window WaitForWindow(Display *display, const std::string &title, double seconds)
     return 0;
 }
 
-bool WaitUntilGone(Display *display, Window window, double seconds)
-{
+bool WaitUntilGone(Display *display, Window window, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(display, window, &attributes) ||
+            attributes.map_state != IsViewable)
             return true;
         Pause(0.05);
     }
     return false;
 }
 
-int OurWindows(Display *display)
-{
+int OurWindows(Display *display) {
     Window root = 0, parent = 0;
     Window *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return -1;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return -1;
     int ours = 0;
     for (unsigned i = 0; i < count; ++i) {
         const std::string title = Title(display, children[i]);
@@ -141,13 +144,11 @@ int OurWindows(Display *display)
     return ours;
 }
 
-bool WindowExists(Display *display, const std::string &title)
-{
+bool WindowExists(Display *display, const std::string &title) {
     return FindWindow(display, title) != 0;
 }
 
-void HoldKey(Display *display, Window window, const char *keyName, bool down)
-{
+void HoldKey(Display *display, Window window, const char *keyName, bool down) {
     // NOTE: with no window manager nothing moves the focus, so the test gives it before a
     // press. A release goes wherever the focus is: the key may have closed the window.
     if (down) {
@@ -166,8 +167,7 @@ void HoldKey(Display *display, Window window, const char *keyName, bool down)
     XSync(display, False);
 }
 
-void PressKey(Display *display, Window window, const char *keyName)
-{
+void PressKey(Display *display, Window window, const char *keyName) {
     // Held for a tenth of a second, as a person's finger does: the program looks at held
     // keys once per frame, so a press and release within one frame would go unseen.
     HoldKey(display, window, keyName, true);
@@ -175,8 +175,7 @@ void PressKey(Display *display, Window window, const char *keyName)
     HoldKey(display, window, keyName, false);
 }
 
-void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height)
-{
+void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height) {
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
     Window child = 0;
@@ -185,8 +184,7 @@ void WindowGeometry(Display *display, Window window, int &x, int &y, int &width,
     height = attributes.height;
 }
 
-void ScreenSize(Display *display, int &width, int &height)
-{
+void ScreenSize(Display *display, int &width, int &height) {
     Window root = 0;
     int x = 0, y = 0;
     unsigned w = 0, h = 0, border = 0, depth = 0;
@@ -195,8 +193,7 @@ void ScreenSize(Display *display, int &width, int &height)
     height = static_cast<int>(h);
 }
 
-Picture Capture(Display *display, Window window)
-{
+Picture Capture(Display *display, Window window) {
     // Read from the screen, clipped to it: a window that reaches past the screen's edge
     // cannot be read whole from the window itself.
     int x = 0, y = 0, width = 0, height = 0;
@@ -220,7 +217,8 @@ Picture Capture(Display *display, Window window)
             const unsigned r = (p & image->red_mask) * 255 / image->red_mask;
             const unsigned g = (p & image->green_mask) * 255 / image->green_mask;
             const unsigned b = (p & image->blue_mask) * 255 / image->blue_mask;
-            picture.pixels[static_cast<size_t>(row) * picture.width + column] = (r << 16) | (g << 8) | b;
+            picture.pixels[static_cast<size_t>(row) * picture.width + column] =
+                (r << 16) | (g << 8) | b;
         }
     }
     XDestroyImage(image);
@@ -233,17 +231,21 @@ bool CursorHidden(Display *display, Window window)
     WindowGeometry(display, window, x, y, width, height);
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + width / 2, y + height / 2);
     XSync(display, False);
-    Pause(0.1);
-    XFixesCursorImage *cursor = XFixesGetCursorImage(display);
-    if (!cursor) return false;
-    bool blank = true;
-    for (unsigned i = 0; i < unsigned(cursor->width) * cursor->height; ++i) blank &= (cursor->pixels[i] >> 24) == 0;
-    XFree(cursor);
+    // The cursor follows the pointer and the window's own setting a moment later.
+    bool blank = false;
+    for (int attempt = 0; attempt < 20 && !blank; ++attempt) {
+        Pause(0.05);
+        XFixesCursorImage *cursor = XFixesGetCursorImage(display);
+        if (!cursor) return false;
+        blank = true;
+        for (unsigned i = 0; i < unsigned(cursor->width) * cursor->height; ++i)
+            blank &= (cursor->pixels[i] >> 24) == 0;
+        XFree(cursor);
+    }
     return blank;
 }
 
-pid_t StartWindowManager()
-{
+pid_t StartWindowManager() {
     const pid_t pid = fork();
     if (pid == 0) {
         const int devnull = open("/dev/null", O_RDWR);
@@ -256,8 +258,7 @@ pid_t StartWindowManager()
     return pid;
 }
 
-void StopWindowManager(pid_t &pid)
-{
+void StopWindowManager(pid_t &pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status = 0;
@@ -265,14 +266,12 @@ void StopWindowManager(pid_t &pid)
     pid = -1;
 }
 
-void Minimise(Display *display, Window window)
-{
+void Minimise(Display *display, Window window) {
     XIconifyWindow(display, window, DefaultScreen(display));
     XSync(display, False);
 }
 
-void Restore(Display *display, Window window)
-{
+void Restore(Display *display, Window window) {
     // As a taskbar does: the window manager is asked to make the window active again.
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -287,14 +286,12 @@ void Restore(Display *display, Window window)
     XSync(display, False);
 }
 
-bool IsMinimised(Display *display, Window window)
-{
+bool IsMinimised(Display *display, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsViewable;
 }
 
-void CloseBox(Display *display, Window window)
-{
+void CloseBox(Display *display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -306,8 +303,7 @@ void CloseBox(Display *display, Window window)
     XSync(display, False);
 }
 
-int WaitForExit(Program &program, double seconds)
-{
+int WaitForExit(Program &program, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
@@ -323,23 +319,21 @@ int WaitForExit(Program &program, double seconds)
     return -1;
 }
 
-void ForgetProgram(Program &program)
-{
+void ForgetProgram(Program &program) {
     if (program.pid > 0) WaitForExit(program, 0);
     unlink(program.boxLog.c_str());
     unlink(program.errorLog.c_str());
 }
 
-std::string ErrorText(const Program &program)
-{
+std::string ErrorText(const Program &program) {
     std::ifstream in(program.errorLog);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> BoxesShown(const Program &program)
-{
+std::vector<std::string> BoxesShown(const Program &program) {
     std::vector<std::string> boxes;
     std::ifstream in(program.boxLog);
-    for (std::string line; std::getline(in, line);) boxes.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        boxes.push_back(line);
     return boxes;
 }

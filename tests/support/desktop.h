@@ -13,8 +13,8 @@ using Window = unsigned long;
 
 struct Program {
     pid_t pid = -1;
-    std::string boxLog;    // one line per message box: caption|text|buttons
-    std::string errorLog;  // its standard error
+    std::string boxLog;   // one line per message box: caption|text|buttons
+    std::string errorLog; // its standard error
 };
 
 struct Picture {

@@ -6,9 +6,29 @@
 #include <vector>
 
 enum class Gl {
-    Begin, End, Vertex3f, Normal3f, Color4f, Rotatef, Enable, Disable, Clear, PushMatrix,
-    PopMatrix, LoadIdentity, LookAt, Viewport, MatrixMode, Perspective, Lightfv, ShadeModel,
-    ClearColor, ClearDepth, DepthFunc, Hint, PolygonMode
+    Begin,
+    End,
+    Vertex3f,
+    Normal3f,
+    Color4f,
+    Rotatef,
+    Enable,
+    Disable,
+    Clear,
+    PushMatrix,
+    PopMatrix,
+    LoadIdentity,
+    LookAt,
+    Viewport,
+    MatrixMode,
+    Perspective,
+    Lightfv,
+    ShadeModel,
+    ClearColor,
+    ClearDepth,
+    DepthFunc,
+    Hint,
+    PolygonMode
 };
 
 struct GlCall {

@@ -8,8 +8,7 @@ SDL_Window *testWindow = nullptr;
 SDL_GLContext testContext = nullptr;
 } // namespace
 
-bool OpenTestContext(int width, int height)
-{
+bool OpenTestContext(int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_InitSubSystem failed: %s\n", SDL_GetError());
         return false;
@@ -33,14 +32,19 @@ bool OpenTestContext(int width, int height)
     return true;
 }
 
-void SwapTestContext() { SDL_GL_SwapWindow(testWindow); }
+void SwapTestContext() {
+    SDL_GL_SwapWindow(testWindow);
+}
 
-void ReleaseTestContext() { SDL_GL_MakeCurrent(testWindow, nullptr); }
+void ReleaseTestContext() {
+    SDL_GL_MakeCurrent(testWindow, nullptr);
+}
 
-void RestoreTestContext() { SDL_GL_MakeCurrent(testWindow, testContext); }
+void RestoreTestContext() {
+    SDL_GL_MakeCurrent(testWindow, testContext);
+}
 
-void CloseTestContext()
-{
+void CloseTestContext() {
     if (testContext) SDL_GL_DeleteContext(testContext);
     if (testWindow) SDL_DestroyWindow(testWindow);
     testContext = nullptr;

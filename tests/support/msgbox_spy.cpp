@@ -7,14 +7,14 @@
 #include <dlfcn.h>
 #include <string>
 
-extern "C" int SDL_ShowMessageBox(const SDL_MessageBoxData *data, int *buttonid)
-{
+extern "C" int SDL_ShowMessageBox(const SDL_MessageBoxData *data, int *buttonid) {
     using Real = int (*)(const SDL_MessageBoxData *, int *);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_ShowMessageBox"));
     if (const char *path = std::getenv("RAINFIELD_MSGBOX_LOG")) {
         if (FILE *log = std::fopen(path, "a")) {
             std::string text = data->message;
-            for (size_t i = 0; (i = text.find('\n', i)) != std::string::npos;) text.replace(i, 1, "\\n");
+            for (size_t i = 0; (i = text.find('\n', i)) != std::string::npos;)
+                text.replace(i, 1, "\\n");
             std::fprintf(log, "%s|%s|%d\n", data->title, text.c_str(), data->numbuttons);
             std::fclose(log);
         }
@@ -22,8 +22,7 @@ extern "C" int SDL_ShowMessageBox(const SDL_MessageBoxData *data, int *buttonid)
     return real(data, buttonid);
 }
 
-extern "C" SDL_GLContext SDL_GL_CreateContext(SDL_Window *window)
-{
+extern "C" SDL_GLContext SDL_GL_CreateContext(SDL_Window *window) {
     using Real = SDL_GLContext (*)(SDL_Window *);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GL_CreateContext"));
     static int made = 0;

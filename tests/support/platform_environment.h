@@ -9,22 +9,20 @@
 #include <string>
 
 class PlatformEnvironment : public ::testing::Environment {
-public:
+  public:
     explicit PlatformEnvironment(std::string screen) : screen_(std::move(screen)) {}
-    void SetUp() override
-    {
+    void SetUp() override {
         server_ = StartXvfb(screen_);
         ASSERT_FALSE(server_.display.empty()) << "could not start Xvfb";
         UseXServer(server_);
         ASSERT_TRUE(PlatformStartup());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         PlatformShutdown();
         StopXServer(server_);
     }
 
-private:
+  private:
     std::string screen_;
     XServer server_;
 };

@@ -9,15 +9,13 @@
 #include <limits>
 
 // The drop timer's clock, standing still: the timer then places nothing.
-inline time_t FixedClock(time_t *out)
-{
+inline time_t FixedClock(time_t *out) {
     if (out) *out = 1'000'000;
     return 1'000'000;
 }
 
 // All grids still, and the timer held so that only the caller places drops.
-inline void StillModel()
-{
+inline void StillModel() {
     surfaceHeights = {};
     priorHeights = {};
     dropHeights = {};
@@ -27,8 +25,7 @@ inline void StillModel()
 }
 
 // A rippled field with drops in the air, as after a few seconds of rain.
-inline void PrepareRain()
-{
+inline void PrepareRain() {
     StillModel();
     std::srand(5);
     for (int frame = 0; frame < 200; ++frame) {
@@ -41,8 +38,7 @@ inline void PrepareRain()
 
 // Runs the given number of frames from a still surface; the largest absolute height seen, or
 // infinity as soon as any height is not finite.
-inline double RunRain(long frames, unsigned seed)
-{
+inline double RunRain(long frames, unsigned seed) {
     surfaceHeights = {};
     priorHeights = {};
     dropHeights = {};

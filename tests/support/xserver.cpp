@@ -13,8 +13,7 @@
 namespace {
 
 // Runs the server with -displayfd and reads back the number it chose.
-XServer StartWithDisplayFd(std::vector<std::string> arguments)
-{
+XServer StartWithDisplayFd(std::vector<std::string> arguments) {
     XServer server;
     int fds[2] = {-1, -1};
     if (pipe(fds) != 0) return server;
@@ -29,7 +28,8 @@ XServer StartWithDisplayFd(std::vector<std::string> arguments)
         dup2(devnull, 2);
         setpgid(0, 0);
         std::vector<char *> argv;
-        for (auto &a : arguments) argv.push_back(a.data());
+        for (auto &a : arguments)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -58,23 +58,21 @@ XServer StartWithDisplayFd(std::vector<std::string> arguments)
     return server;
 }
 
-void RemoveDirectory(std::string &directory)
-{
+void RemoveDirectory(std::string &directory) {
     if (directory.empty()) return;
-    for (const char *name : {"/dummy.conf", "/Xorg.log", "/Xorg.log.old"}) unlink((directory + name).c_str());
+    for (const char *name : {"/dummy.conf", "/Xorg.log", "/Xorg.log.old"})
+        unlink((directory + name).c_str());
     rmdir(directory.c_str());
     directory.clear();
 }
 
 } // namespace
 
-XServer StartXvfb(const std::string &screen)
-{
+XServer StartXvfb(const std::string &screen) {
     return StartWithDisplayFd({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
 }
 
-XServer StartDummyXorg()
-{
+XServer StartDummyXorg() {
     char directory[] = "/tmp/rainfield-xorg-XXXXXX";
     if (!mkdtemp(directory)) return {};
     const std::string config = std::string(directory) + "/dummy.conf";
@@ -95,14 +93,13 @@ XServer StartDummyXorg()
     std::fclose(file);
     const std::string log = std::string(directory) + "/Xorg.log";
     XServer server = StartWithDisplayFd({"Xorg", "-config", config, "-logfile", log, "-noreset",
-                               "-nolisten", "tcp", "-novtswitch", "-sharevts"});
+                                         "-nolisten", "tcp", "-novtswitch", "-sharevts"});
     server.directory = directory;
     if (server.display.empty()) RemoveDirectory(server.directory);
     return server;
 }
 
-void StopXServer(XServer &server)
-{
+void StopXServer(XServer &server) {
     if (server.pid > 0) {
         kill(server.pid, SIGTERM);
         int status = 0;
@@ -123,4 +120,6 @@ void StopXServer(XServer &server)
     RemoveDirectory(server.directory);
 }
 
-void UseXServer(const XServer &server) { setenv("DISPLAY", server.display.c_str(), 1); }
+void UseXServer(const XServer &server) {
+    setenv("DISPLAY", server.display.c_str(), 1);
+}
