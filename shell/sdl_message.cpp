@@ -28,8 +28,16 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = SDL_GetTicks();
+    // The pointer as SDL last saw it, in screen coordinates; asking the X server instead
+    // would cost a round trip for every message.
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetMouseState(&x, &y);
+    if (WindowRecord *w = LookUpWindow(window); w && w->window) {
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(w->window, &left, &top);
+        x += left;
+        y += top;
+    }
     m.pt.x = x;
     m.pt.y = y;
     return m;

@@ -108,25 +108,28 @@ Program StartProgram() {
     return program;
 }
 
-Window WaitForWindow(Display *display, const std::string &title, double seconds) {
+// Polls until the condition holds or the seconds are up; whether it held.
+template <typename Condition> bool WaitUntil(double seconds, Condition condition) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (Window w = FindWindow(display, title)) return w;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
         Pause(0.05);
     }
-    return 0;
+    return true;
+}
+
+Window WaitForWindow(Display *display, const std::string &title, double seconds) {
+    Window found = 0;
+    WaitUntil(seconds, [&] { return (found = FindWindow(display, title)) != 0; });
+    return found;
 }
 
 bool WaitUntilGone(Display *display, Window window, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    return WaitUntil(seconds, [&] {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes) ||
-            attributes.map_state != IsViewable)
-            return true;
-        Pause(0.05);
-    }
-    return false;
+        return !XGetWindowAttributes(display, window, &attributes) ||
+               attributes.map_state != IsViewable;
+    });
 }
 
 int OurWindows(Display *display) {
@@ -225,11 +228,11 @@ Picture Capture(Display *display, Window window) {
     return picture;
 }
 
-bool CursorHidden(Display *display, Window window)
-{
+bool CursorHidden(Display *display, Window window) {
     int x = 0, y = 0, width = 0, height = 0;
     WindowGeometry(display, window, x, y, width, height);
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + width / 2, y + height / 2);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + width / 2,
+                 y + height / 2);
     XSync(display, False);
     // The cursor follows the pointer and the window's own setting a moment later.
     bool blank = false;
