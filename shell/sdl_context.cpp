@@ -113,13 +113,7 @@ HGLRC wglCreateContext(HDC deviceContext) {
         SDL_SetError("wglCreateContext: the device context has no pixel format");
         return nullptr;
     }
-    RenderContextRecord *rc = nullptr;
-    for (auto &candidate : renderContextTable) {
-        if (!candidate.used) {
-            rc = &candidate;
-            break;
-        }
-    }
+    RenderContextRecord *rc = FreeRecord(renderContextTable);
     if (!rc) {
         SDL_SetError("wglCreateContext: context table full");
         return nullptr;

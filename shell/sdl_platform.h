@@ -62,6 +62,14 @@ bool PlatformStartup();
 // Ends SDL, giving the display back.
 void PlatformShutdown();
 
+// The first unused record of one of the fixed tables, or null when all are taken.
+template <typename Table> auto *FreeRecord(Table &table) {
+    for (auto &record : table) {
+        if (!record.used) return &record;
+    }
+    return static_cast<typename Table::value_type *>(nullptr);
+}
+
 // Set from the hangup signal's handler; the message queue turns it into a close request.
 extern volatile std::sig_atomic_t hangupPending;
 

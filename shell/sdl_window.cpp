@@ -82,19 +82,18 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
         SDL_SetError("RegisterClassA: class %s is already registered", windowClass->lpszClassName);
         return 0;
     }
-    for (size_t i = 0; i < classTable.size(); ++i) {
-        ClassRecord &c = classTable[i];
-        if (c.used) continue;
-        c = ClassRecord{};
-        c.used = true;
-        std::strncpy(c.name.data(), windowClass->lpszClassName, c.name.size() - 1);
-        c.style = windowClass->style;
-        c.procedure = windowClass->lpfnWndProc;
-        c.instance = windowClass->hInstance;
-        return static_cast<ATOM>(0xC000 + i);
+    ClassRecord *c = FreeRecord(classTable);
+    if (!c) {
+        SDL_SetError("RegisterClassA: class table full");
+        return 0;
     }
-    SDL_SetError("RegisterClassA: class table full");
-    return 0;
+    *c = ClassRecord{};
+    c->used = true;
+    std::strncpy(c->name.data(), windowClass->lpszClassName, c->name.size() - 1);
+    c->style = windowClass->style;
+    c->procedure = windowClass->lpfnWndProc;
+    c->instance = windowClass->hInstance;
+    return static_cast<ATOM>(0xC000 + (c - classTable.data()));
 }
 
 BOOL UnregisterClassA(const char *className, HINSTANCE) {
@@ -139,13 +138,7 @@ HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DW
         SDL_SetError("CreateWindowExA: no class named %s", className ? className : "(null)");
         return nullptr;
     }
-    WindowRecord *w = nullptr;
-    for (auto &candidate : windowTable) {
-        if (!candidate.used) {
-            w = &candidate;
-            break;
-        }
-    }
+    WindowRecord *w = FreeRecord(windowTable);
     if (!w) {
         SDL_SetError("CreateWindowExA: window table full");
         return nullptr;

@@ -274,17 +274,24 @@ void Minimise(Display *display, Window window) {
     XSync(display, False);
 }
 
-void Restore(Display *display, Window window) {
-    // As a taskbar does: the window manager is asked to make the window active again.
+// A client message about the window, of the given type, carrying one value and the time.
+void SendClientMessage(Display *display, Window target, Window window, const char *type, long value,
+                       long mask) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.message_type = XInternAtom(display, type, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[0] = value;
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSendEvent(display, target, False, mask, &event);
+    XSync(display, False);
+}
+
+void Restore(Display *display, Window window) {
+    // As a taskbar does: the window manager is asked to make the window active again.
+    SendClientMessage(display, DefaultRootWindow(display), window, "_NET_ACTIVE_WINDOW", 2,
+                      SubstructureRedirectMask | SubstructureNotifyMask);
     XMapRaised(display, window);
     XSync(display, False);
 }
@@ -295,15 +302,9 @@ bool IsMinimised(Display *display, Window window) {
 }
 
 void CloseBox(Display *display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
+    SendClientMessage(display, window, window, "WM_PROTOCOLS",
+                      static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)),
+                      NoEventMask);
 }
 
 int WaitForExit(Program &program, double seconds) {
