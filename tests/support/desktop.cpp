@@ -1,6 +1,8 @@
-#include <X11/Xlib.h>
-
+// The test framework before Xlib, whose macros (None, Bool) clash with its names.
 #include "desktop.h"
+#include "wait.h"
+
+#include <X11/Xlib.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -108,24 +110,16 @@ Program StartProgram() {
     return program;
 }
 
-// Polls until the condition holds or the seconds are up; whether it held.
-template <typename Condition> bool WaitUntil(double seconds, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        Pause(0.05);
-    }
-    return true;
-}
-
 Window WaitForWindow(Display *display, const std::string &title, double seconds) {
     Window found = 0;
-    WaitUntil(seconds, [&] { return (found = FindWindow(display, title)) != 0; });
+    const auto shown = WaitFor("a window titled \"" + title + "\"", seconds,
+                               [&] { return (found = FindWindow(display, title)) != 0; });
+    if (!shown) ADD_FAILURE() << shown.message();
     return found;
 }
 
-bool WaitUntilGone(Display *display, Window window, double seconds) {
-    return WaitUntil(seconds, [&] {
+::testing::AssertionResult WaitUntilGone(Display *display, Window window, double seconds) {
+    return WaitFor("the window to go", seconds, [&] {
         XWindowAttributes attributes;
         return !XGetWindowAttributes(display, window, &attributes) ||
                attributes.map_state != IsViewable;

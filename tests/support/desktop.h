@@ -2,6 +2,7 @@
 // focuses them, presses keys through XTest, reads their pixels, and watches the process.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,10 +29,11 @@ Display *ConnectDesktop();
 void DisconnectDesktop(Display *display);
 // Starts the built program with the message-box spy preloaded.
 Program StartProgram();
-// Waits up to the given seconds for a top-level window with exactly this title; 0 if none.
+// Waits up to the given seconds for a top-level window with exactly this title; 0, and a
+// failure that says which window did not come, if none.
 Window WaitForWindow(Display *display, const std::string &title, double seconds);
-// Waits up to the given seconds for this window to go; false if it is still there.
-bool WaitUntilGone(Display *display, Window window, double seconds);
+// Waits up to the given seconds for this window to go.
+::testing::AssertionResult WaitUntilGone(Display *display, Window window, double seconds);
 // How many top-level windows, shown or not, carry one of the program's two titles.
 int OurWindows(Display *display);
 // True while a top-level window with this title exists.

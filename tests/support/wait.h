@@ -1,0 +1,44 @@
+// Waiting in the tests: for a condition, with a deadline, and never for a fixed time. A test
+// that waits says what it waited for, so that a timeout reads as the fault it is.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+// How long anything a test waits for may take. Long, because it is spent only when the thing
+// never happens, and a loaded machine or a sanitizer build may be slow to get there.
+inline constexpr double patience = 30.0;
+
+// Polls the condition every 20 ms until it holds; a failure that names what was awaited once
+// the seconds are up. The condition is tried once more at the deadline.
+template <typename Condition>
+::testing::AssertionResult WaitFor(const std::string &what, double seconds, Condition condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        const bool last = std::chrono::steady_clock::now() >= end;
+        if (condition()) return ::testing::AssertionSuccess();
+        if (last) {
+            return ::testing::AssertionFailure()
+                   << "waited " << seconds << " s for " << what << ", in vain";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// True where the tests run as CI runs them: there, a test that cannot get what it needs (the
+// mode-switching X server, a window manager) fails instead of skipping.
+inline bool UnderCi() {
+    const char *ci = std::getenv("CI");
+    return ci && *ci && std::string(ci) != "0" && std::string(ci) != "false";
+}
+
+// Skips the test for want of something this machine cannot give; under CI that is a failure.
+#define SKIP_UNLESS_CI(reason)                                                                     \
+    do {                                                                                           \
+        if (UnderCi()) FAIL() << (reason) << " (CI is set, so this is a failure)";                 \
+        GTEST_SKIP() << (reason);                                                                  \
+    } while (false)
