@@ -47,7 +47,8 @@ class ProgramTest : public ::testing::Test {
     // Answers the box with this caption: Return for Yes or OK, Escape for No.
     void Answer(const std::string &caption, const char *key) {
         const Window box = WaitForWindow(display, caption, patience);
-        ASSERT_NE(box, 0u);
+        ASSERT_NE(box, 0u) << "the program " << (Running(program) ? "runs" : "has ended")
+                           << "; its standard error: " << ErrorText(program);
         PressKey(display, box, key);
     }
 
