@@ -189,10 +189,12 @@ void HoldKey(Display *display, Window window, const char *keyName, bool down) {
 }
 
 void PressKey(Display *display, Window window, const char *keyName) {
-    // Held for a tenth of a second, as a person's finger does: the program looks at held
-    // keys once per frame, so a press and release within one frame would go unseen.
+    // Held a quarter of a second, as a person's finger does: the program looks at held keys
+    // once per frame, so a press and release within one frame would go unseen, and on a
+    // loaded machine a frame now and then takes over a tenth. X repeats a key only after
+    // 0.66 s, so the press is one key-down.
     HoldKey(display, window, keyName, true);
-    Pause(0.1);
+    Pause(0.25);
     HoldKey(display, window, keyName, false);
 }
 
