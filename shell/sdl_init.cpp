@@ -2,7 +2,8 @@
 //   sdl_init.cpp     start-up and shut-down of SDL's video, the instance handle, hangup handling
 //   sdl_window.cpp   window classes and windows: register, adjust, create, show, focus, destroy
 //   sdl_message.cpp  the message queue, virtual-key codes, translation, dispatch, default handling
-//   sdl_display.cpp  the display-mode change and the cursor counter
+//   sdl_display.cpp  the display-mode change (through XRandR) and the cursor counter
+//   x11_modes.cpp    the screen's modes through XRandR
 //   sdl_context.cpp  device contexts, pixel formats, the OpenGL context and the buffer swap
 //   sdl_msgbox.cpp   modal message boxes
 //   sdl_main.cpp     the process entry that calls WinMain
@@ -43,6 +44,7 @@ bool PlatformStartup() {
 }
 
 void PlatformShutdown() {
+    ReleaseDisplayMode();
     SDL_Quit();
 }
 

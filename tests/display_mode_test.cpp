@@ -1,10 +1,17 @@
 // The display-mode change, on X servers that do and do not offer 512 x 384: Xvfb with one
-// fixed screen each way, and, where it can run, Xorg with the dummy driver, which really
-// switches its mode and must be given its desktop mode back.
+// fixed screen each way, and Xorg with the dummy driver, which really switches its mode and
+// must be given its desktop mode back.
 #include "sdl_platform.h"
+#include "support/wait.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -59,39 +66,101 @@ TEST(DisplayMode, CursorKeepsTheDisplayCounter) {
     StopXServer(server);
 }
 
-TEST(DisplayMode, DummyXorgReallySwitchesAndIsGivenItsModeBack) {
-    XServer server = StartDummyXorg();
-    if (server.display.empty()) GTEST_SKIP() << "Xorg with the dummy driver could not start here";
-    UseXServer(server);
-    ASSERT_TRUE(PlatformStartup());
-    SDL_DisplayMode desktop{};
-    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &desktop), 0);
-    EXPECT_EQ(desktop.w, 1024);
-    EXPECT_EQ(desktop.h, 768);
+// Where the mode really changes (Xorg's dummy driver, 1024 x 768 with a 512 x 384 mode too).
+class DummyXorg : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server = StartDummyXorg();
+        if (server.display.empty())
+            SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+        UseXServer(server);
+        ASSERT_TRUE(PlatformStartup());
+        observer = XOpenDisplay(nullptr);
+        ASSERT_NE(observer, nullptr);
+    }
+    void TearDown() override {
+        if (observer) XCloseDisplay(observer);
+        if (!server.display.empty()) PlatformShutdown();
+        StopXServer(server);
+    }
 
+    // The screen's size as the server has it now, asked on a connection of the test's own.
+    std::pair<int, int> Screen() {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(observer, DefaultRootWindow(observer), &root, &x, &y, &width, &height, &border,
+                     &depth);
+        return {static_cast<int>(width), static_cast<int>(height)};
+    }
+
+    XServer server;
+    Display *observer = nullptr;
+};
+
+TEST_F(DummyXorg, SwitchIsOnTheScreenWhenTheCallReturnsAndGivenBack) {
     WNDCLASSA c;
     c.lpfnWndProc = PassOn;
     c.lpszClassName = "Mode";
     ASSERT_NE(RegisterClassA(&c), 0);
-    DEVMODEA mode = Mode(512, 384, 16);
-    ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
-    HWND w = CreateWindowExA(WS_EX_APPWINDOW, "Mode", "mode", WS_POPUP, 0, 0, 512, 384, nullptr,
-                             nullptr, nullptr, nullptr);
-    ASSERT_NE(w, nullptr);
-    ShowWindow(w, SW_SHOW);
-    SDL_DisplayMode now{};
-    SDL_GetCurrentDisplayMode(0, &now);
-    EXPECT_EQ(now.w, 512);
-    EXPECT_EQ(now.h, 384);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("switch " + std::to_string(round));
+        DEVMODEA mode = Mode(512, 384, 16);
+        ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL)
+            << SDL_GetError();
+        EXPECT_EQ(Screen(), std::make_pair(512, 384));
 
-    ChangeDisplaySettingsA(nullptr, 0);
-    SDL_GetCurrentDisplayMode(0, &now);
-    EXPECT_EQ(now.w, 1024);
-    EXPECT_EQ(now.h, 768);
-    DestroyWindow(w);
+        // A popup shown now covers the screen as XRandR has it, whatever size it was made.
+        HWND w = CreateWindowExA(WS_EX_APPWINDOW, "Mode", "mode", WS_POPUP, 0, 0, 320, 240, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        ShowWindow(w, SW_SHOW);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(LookUpWindow(w)->window, &info));
+        XWindowAttributes attributes{};
+        EXPECT_TRUE(WaitFor("the popup at 512 x 384", patience, [&] {
+            XGetWindowAttributes(observer, info.info.x11.window, &attributes);
+            return attributes.width == 512 && attributes.height == 384;
+        }));
+        EXPECT_EQ(attributes.x, 0);
+        EXPECT_EQ(attributes.y, 0);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *state = nullptr;
+        XGetWindowProperty(observer, info.info.x11.window,
+                           XInternAtom(observer, "_NET_WM_STATE", False), 0, 8, False, XA_ATOM,
+                           &type, &format, &count, &after, &state);
+        ASSERT_EQ(count, 1u);
+        EXPECT_EQ(*reinterpret_cast<Atom *>(state),
+                  XInternAtom(observer, "_NET_WM_STATE_FULLSCREEN", False));
+        XFree(state);
+
+        EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+        EXPECT_EQ(Screen(), std::make_pair(1024, 768));
+        DestroyWindow(w);
+    }
     UnregisterClassA("Mode", nullptr);
-    PlatformShutdown();
-    StopXServer(server);
+}
+
+TEST_F(DummyXorg, WhatCannotBeShownLeavesTheScreenAlone) {
+    struct Case {
+        const char *what;
+        DEVMODEA mode;
+        LONG expected;
+    };
+    for (const Case &c :
+         {Case{"a size the screen has no mode for", Mode(500, 300, 16), DISP_CHANGE_BADMODE},
+          Case{"more bits than the screen's depth of 24", Mode(512, 384, 32),
+               DISP_CHANGE_BADMODE}}) {
+        SCOPED_TRACE(c.what);
+        DEVMODEA mode = c.mode;
+        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), c.expected);
+        EXPECT_NE(std::string(SDL_GetError()).find("ChangeDisplaySettingsA"), std::string::npos);
+        EXPECT_EQ(Screen(), std::make_pair(1024, 768));
+        EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    }
 }
 
 } // namespace
