@@ -10,8 +10,11 @@
 //
 // NOTE: X11 cannot change the depth of a running screen, so a mode of the size asked for is
 // taken whenever the screen's depth has at least the bits asked for.
+//
+// Nor does X11 give the desktop its mode back when a program ends, so every switch away from
+// the desktop's mode is watched by the display guardian (x11_guardian.cpp).
 #include "sdl_platform.h"
-#include "x11_modes.h"
+#include "x11_guardian.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -21,7 +24,7 @@ namespace {
 Display *modeDisplay = nullptr; // the connection of the display-mode service
 bool desktopKnown = false;
 ScreenMode desktop;    // what the screen showed at the first switch, given back by every restore
-bool switched = false; // the screen shows a mode of the program's
+bool switched = false; // the screen shows a mode of the program's, and a guardian watches it
 bool modeSet = false;  // a mode has been asked for and is on the screen, switched or not
 ScreenMode shown;      // what the screen has shown since that request
 // Win32's display counter: the cursor shows while it is 0 or more.
@@ -62,8 +65,11 @@ bool Show(const ScreenMode &target, const char *what) {
 LONG GiveModeBack() {
     modeSet = false;
     if (!switched) return DISP_CHANGE_SUCCESSFUL;
+    // A mode that cannot be given back now stays watched: the guardian tries again when the
+    // program ends.
     if (!Show(desktop, "giving the desktop's mode back")) return DISP_CHANGE_FAILED;
     switched = false;
+    DismissGuardian();
     return DISP_CHANGE_SUCCESSFUL;
 }
 
@@ -99,10 +105,18 @@ LONG SetMode(const DEVMODEA &mode) {
         desktop = now;
         desktopKnown = true;
     }
+    // The guardian watches before the screen changes, so no moment is left unwatched.
+    if (!WatchSwitch({desktop, target}, XDisplayString(modeDisplay))) return DISP_CHANGE_FAILED;
     if (!Show(target, "switching")) {
-        // What the screen showed before this call is put back; the error said is the switch's.
+        // What the screen showed before this call is put back, and watched as before; the
+        // error said is the switch's.
         const char *failed = nullptr;
         if (!ScreenShows(modeDisplay, now)) SetScreenMode(modeDisplay, now, failed);
+        if (switched) {
+            WatchSwitch({desktop, now}, XDisplayString(modeDisplay));
+        } else {
+            DismissGuardian();
+        }
         return DISP_CHANGE_FAILED;
     }
     switched = true;
@@ -141,7 +155,7 @@ void CoverScreen(WindowRecord *window) {
 }
 
 void ReleaseDisplayMode() {
-    GiveModeBack();
+    if (GiveModeBack() != DISP_CHANGE_SUCCESSFUL) LeaveToGuardian();
     if (modeDisplay) XCloseDisplay(modeDisplay);
     modeDisplay = nullptr;
     desktopKnown = false;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <array>
 #include <csignal>
+#include <sys/types.h>
 
 struct InstanceRecord {
     int unused = 0;
@@ -87,6 +88,11 @@ void CoverScreen(WindowRecord *window);
 // At the end: gives the display its mode back if it is still changed, and closes the
 // display-mode service's X connection.
 void ReleaseDisplayMode();
+// The display guardian's process id while one watches a switched mode, else -1.
+pid_t GuardianProcess();
+// The guardian's program: found beside the running program, unless set before the first
+// switch (as the tests of the layer do).
+extern std::array<char, 4096> guardianProgram;
 // Called when a window comes to the front: holds the screen saver off if its procedure
 // swallows the screen-saver and monitor-power commands.
 void AskAboutScreenSaver(WindowRecord *window);

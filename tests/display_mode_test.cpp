@@ -10,6 +10,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -44,6 +47,7 @@ TEST(DisplayMode, AcceptedOnlyWhereTheDisplayOffersIt) {
         ASSERT_TRUE(PlatformStartup());
         DEVMODEA mode = Mode(512, 384, 16);
         EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), s.expected) << s.screen;
+        EXPECT_EQ(GuardianProcess(), -1) << "nothing was switched";
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
         PlatformShutdown();
         StopXServer(server);
@@ -75,12 +79,14 @@ class DummyXorg : public ::testing::Test {
             SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
         UseXServer(server);
         ASSERT_TRUE(PlatformStartup());
+        std::snprintf(guardianProgram.data(), guardianProgram.size(), "%s", RAINFIELD_GUARDIAN);
         observer = XOpenDisplay(nullptr);
         ASSERT_NE(observer, nullptr);
     }
     void TearDown() override {
         if (observer) XCloseDisplay(observer);
         if (!server.display.empty()) PlatformShutdown();
+        guardianProgram[0] = '\0';
         StopXServer(server);
     }
 
@@ -98,17 +104,58 @@ class DummyXorg : public ::testing::Test {
     Display *observer = nullptr;
 };
 
-TEST_F(DummyXorg, SwitchIsOnTheScreenWhenTheCallReturnsAndGivenBack) {
+// A line of /proc/<pid>/status, such as "SigIgn".
+std::string StatusLine(pid_t pid, const std::string &name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + ":", 0) == 0) return line.substr(name.size() + 1);
+    }
+    return "";
+}
+
+// True if the process reads its order pipe on descriptor 3 and holds no other end of that
+// pipe: one that could write would keep it from ever seeing end of file.
+bool HoldsOnlyTheReadEnd(pid_t pid) {
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    const std::string order = std::filesystem::read_symlink(process + "/fd/3", error).string();
+    if (order.rfind("pipe:", 0) != 0) return false;
+    std::ifstream info(process + "/fdinfo/3");
+    std::string field, flags;
+    while (info >> field && field != "flags:") {
+    }
+    info >> flags;
+    if ((std::stoi(flags, nullptr, 8) & O_ACCMODE) != O_RDONLY) return false;
+    int ends = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(process + "/fd"))
+        ends += std::filesystem::read_symlink(entry.path(), error).string() == order;
+    return ends == 1;
+}
+
+TEST_F(DummyXorg, SwitchIsOnTheScreenWhenTheCallReturnsAndWatchedUntilGivenBack) {
     WNDCLASSA c;
     c.lpfnWndProc = PassOn;
     c.lpszClassName = "Mode";
     ASSERT_NE(RegisterClassA(&c), 0);
+    pid_t previous = -1;
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("switch " + std::to_string(round));
         DEVMODEA mode = Mode(512, 384, 16);
         ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL)
             << SDL_GetError();
         EXPECT_EQ(Screen(), std::make_pair(512, 384));
+
+        const pid_t guardian = GuardianProcess();
+        ASSERT_GT(guardian, 0);
+        EXPECT_NE(guardian, previous) << "each switch has a guardian of its own";
+        previous = guardian;
+        EXPECT_EQ(getsid(guardian), guardian) << "in a session of its own";
+        // Hangup, interrupt, quit and the three job-control stops; nothing blocked.
+        const unsigned long ignored = std::stoul(StatusLine(guardian, "SigIgn"), nullptr, 16);
+        for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
+            EXPECT_TRUE(ignored & (1ul << (signal - 1))) << "signal " << signal;
+        EXPECT_EQ(std::stoul(StatusLine(guardian, "SigBlk"), nullptr, 16), 0u);
+        EXPECT_TRUE(HoldsOnlyTheReadEnd(guardian));
 
         // A popup shown now covers the screen as XRandR has it, whatever size it was made.
         HWND w = CreateWindowExA(WS_EX_APPWINDOW, "Mode", "mode", WS_POPUP, 0, 0, 320, 240, nullptr,
@@ -139,6 +186,8 @@ TEST_F(DummyXorg, SwitchIsOnTheScreenWhenTheCallReturnsAndGivenBack) {
 
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
         EXPECT_EQ(Screen(), std::make_pair(1024, 768));
+        EXPECT_EQ(GuardianProcess(), -1);
+        EXPECT_EQ(kill(guardian, 0), -1) << "told, ended and reaped";
         DestroyWindow(w);
     }
     UnregisterClassA("Mode", nullptr);
@@ -148,18 +197,25 @@ TEST_F(DummyXorg, WhatCannotBeShownLeavesTheScreenAlone) {
     struct Case {
         const char *what;
         DEVMODEA mode;
+        const char *guardian; // the guardian's program, or null for the built one
         LONG expected;
     };
-    for (const Case &c :
-         {Case{"a size the screen has no mode for", Mode(500, 300, 16), DISP_CHANGE_BADMODE},
-          Case{"more bits than the screen's depth of 24", Mode(512, 384, 32),
-               DISP_CHANGE_BADMODE}}) {
+    for (const Case &c : {Case{"a size the screen has no mode for", Mode(500, 300, 16), nullptr,
+                               DISP_CHANGE_BADMODE},
+                          Case{"more bits than the screen's depth of 24", Mode(512, 384, 32),
+                               nullptr, DISP_CHANGE_BADMODE},
+                          Case{"no guardian to watch the switch", Mode(512, 384, 16),
+                               "/nonexistent/rainfield-guardian", DISP_CHANGE_FAILED}}) {
         SCOPED_TRACE(c.what);
+        if (c.guardian)
+            std::snprintf(guardianProgram.data(), guardianProgram.size(), "%s", c.guardian);
         DEVMODEA mode = c.mode;
         EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), c.expected);
         EXPECT_NE(std::string(SDL_GetError()).find("ChangeDisplaySettingsA"), std::string::npos);
         EXPECT_EQ(Screen(), std::make_pair(1024, 768));
+        EXPECT_EQ(GuardianProcess(), -1);
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+        std::snprintf(guardianProgram.data(), guardianProgram.size(), "%s", RAINFIELD_GUARDIAN);
     }
 }
 
