@@ -113,14 +113,6 @@ Guardian WaitForGuardian(const Program &program) {
                    });
 }
 
-// Pixels that are lit at all.
-int LitPixels(const Picture &p) {
-    int lit = 0;
-    for (unsigned v : p.pixels)
-        lit += v != 0;
-    return lit;
-}
-
 // Waits until the window shows frames being drawn over all of it: two pictures one after the
 // other, of the window's whole size, both lit and not the same.
 ::testing::AssertionResult DrawsWhole(Display *display, Window window, int width, int height) {
@@ -249,7 +241,7 @@ TEST_F(RealModes, SwitchRefusedByTheServerOffersAWindowOnTheUnchangedDesktop) {
     EXPECT_EQ(height, 384);
     EXPECT_NE(x + y, 0) << "placed inside the frame a window has";
     EXPECT_FALSE(AsksForFullscreenState(display, window));
-    EXPECT_FALSE(CursorHidden(display, window));
+    EXPECT_TRUE(CursorBecomes(display, window, false));
     EXPECT_TRUE(DrawsWhole(display, window, 512, 384));
     ScreenSize(display, width, height);
     EXPECT_EQ(width, 1024);
@@ -263,7 +255,8 @@ TEST_F(RealModes, SwitchRefusedByTheServerOffersAWindowOnTheUnchangedDesktop) {
 }
 
 TEST_F(RealModes, MinimisedFullscreenKeepsTheMode) {
-    manager = StartWindowManager();
+    manager = StartWindowManager(display);
+    if (manager < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
     program = StartProgram();
     Guardian guardian;
     const Window window = OpenFullscreen(guardian);

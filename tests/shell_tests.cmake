@@ -45,7 +45,8 @@ add_test(NAME display_mode COMMAND display_mode_test)
 # made to fail; the layer underneath is the real one.
 set(wrapped_platform RegisterClassA UnregisterClassA ChangeDisplaySettingsA CreateWindowExA GetDC
     ReleaseDC ChoosePixelFormat SetPixelFormat wglCreateContext wglMakeCurrent wglDeleteContext
-    DestroyWindow ShowCursor MessageBoxA PeekMessageA _Z16SetupRenderStatev
+    DestroyWindow ShowCursor MessageBoxA PeekMessageA GetModuleHandleA AdjustWindowRectEx
+    ShowWindow SetForegroundWindow SetFocus SwapBuffers _Z16SetupRenderStatev _Z10ResizeViewii
     glEnable glDisable glPolygonMode)
 list(TRANSFORM wrapped_platform PREPEND "-Wl,--wrap=")
 add_executable(fault_test fault_test.cpp)

@@ -170,13 +170,13 @@ void HoldKey(Display *display, Window window, const char *keyName, bool down) {
     if (down) {
         XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
         XSync(display, False);
-        for (int i = 0; i < 40; ++i) {
+        const auto focused = WaitFor("the window to take the keyboard focus", patience, [&] {
             Window focus = 0;
             int revert = 0;
             XGetInputFocus(display, &focus, &revert);
-            if (focus == window) break;
-            Pause(0.025);
-        }
+            return focus == window;
+        });
+        if (!focused) ADD_FAILURE() << focused.message() << " (for " << keyName << ")";
     }
     const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName));
     XTestFakeKeyEvent(display, code, down ? True : False, 0);
@@ -189,6 +189,46 @@ void PressKey(Display *display, Window window, const char *keyName) {
     HoldKey(display, window, keyName, true);
     Pause(0.1);
     HoldKey(display, window, keyName, false);
+}
+
+namespace {
+volatile std::sig_atomic_t rainStopping = 0;
+void OnStopRain(int) {
+    rainStopping = 1;
+}
+} // namespace
+
+pid_t StartRain(Display *display, Window window) {
+    // The focus is given here, once: the taps only press and release.
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The child talks to the server on a connection of its own and never returns into the
+    // test framework.
+    struct sigaction stop {};
+    stop.sa_handler = OnStopRain;
+    sigaction(SIGTERM, &stop, nullptr);
+    Display *own = XOpenDisplay(nullptr);
+    if (!own) _exit(1);
+    const KeyCode f2 = XKeysymToKeycode(own, XStringToKeysym("F2"));
+    while (!rainStopping) {
+        XTestFakeKeyEvent(own, f2, True, 0);
+        XSync(own, False);
+        Pause(0.1);
+        XTestFakeKeyEvent(own, f2, False, 0);
+        XSync(own, False);
+        Pause(0.05);
+    }
+    XCloseDisplay(own);
+    _exit(0);
+}
+
+void StopRain(pid_t &rain) {
+    if (rain <= 0) return;
+    kill(rain, SIGTERM);
+    waitpid(rain, nullptr, 0);
+    rain = -1;
 }
 
 void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height) {
@@ -241,27 +281,26 @@ Picture Capture(Display *display, Window window) {
     return picture;
 }
 
-bool CursorHidden(Display *display, Window window) {
+::testing::AssertionResult CursorBecomes(Display *display, Window window, bool hidden) {
     int x = 0, y = 0, width = 0, height = 0;
     WindowGeometry(display, window, x, y, width, height);
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + width / 2,
                  y + height / 2);
     XSync(display, False);
     // The cursor follows the pointer and the window's own setting a moment later.
-    bool blank = false;
-    for (int attempt = 0; attempt < 20 && !blank; ++attempt) {
-        Pause(0.05);
-        XFixesCursorImage *cursor = XFixesGetCursorImage(display);
-        if (!cursor) return false;
-        blank = true;
-        for (unsigned i = 0; i < unsigned(cursor->width) * cursor->height; ++i)
-            blank &= (cursor->pixels[i] >> 24) == 0;
-        XFree(cursor);
-    }
-    return blank;
+    return WaitFor(hidden ? "a blank cursor over the window" : "a visible cursor over the window",
+                   patience, [&] {
+                       XFixesCursorImage *cursor = XFixesGetCursorImage(display);
+                       if (!cursor) return false;
+                       bool blank = true;
+                       for (unsigned i = 0; i < unsigned(cursor->width) * cursor->height; ++i)
+                           blank &= (cursor->pixels[i] >> 24) == 0;
+                       XFree(cursor);
+                       return blank == hidden;
+                   });
 }
 
-pid_t StartWindowManager() {
+pid_t StartWindowManager(Display *display) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int devnull = open("/dev/null", O_RDWR);
@@ -270,7 +309,20 @@ pid_t StartWindowManager() {
         execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
         _exit(127);
     }
-    Pause(0.5);
+    if (pid < 0) return -1;
+    // A window manager of our time announces itself by owning the screen's WM_S0 selection;
+    // until it does, a window mapped now would not be managed.
+    const Atom managerSelection = XInternAtom(display, "WM_S0", False);
+    bool ended = false;
+    const auto owned = WaitFor("openbox to own the screen (WM_S0)", patience, [&] {
+        int status = 0;
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        return ended || XGetSelectionOwner(display, managerSelection) != None;
+    });
+    if (ended || !owned) {
+        if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        return -1;
+    }
     return pid;
 }
 
@@ -320,24 +372,37 @@ void CloseBox(Display *display, Window window) {
                       NoEventMask);
 }
 
-int WaitForExit(Program &program, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+namespace {
+
+// The program's exit code once it has ended, or -1 while it runs.
+int Reap(Program &program) {
     int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
-            program.pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        Pause(0.02);
-    }
+    if (program.pid <= 0 || waitpid(program.pid, &status, WNOHANG) != program.pid) return -1;
+    program.pid = -1;
+    program.endedAt = std::chrono::steady_clock::now();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+int WaitForExit(Program &program, double seconds) {
+    int code = -1;
+    const auto ended =
+        WaitFor("the program to end", seconds, [&] { return (code = Reap(program)) >= 0; });
+    if (ended) return code;
+    ADD_FAILURE() << ended.message();
     kill(program.pid, SIGKILL);
-    waitpid(program.pid, &status, 0);
+    waitpid(program.pid, nullptr, 0);
     program.pid = -1;
     return -1;
 }
 
 void ForgetProgram(Program &program) {
-    if (program.pid > 0) WaitForExit(program, 0);
+    if (program.pid > 0) {
+        kill(program.pid, SIGKILL);
+        waitpid(program.pid, nullptr, 0);
+        program.pid = -1;
+    }
     unlink(program.boxLog.c_str());
     unlink(program.errorLog.c_str());
 }
