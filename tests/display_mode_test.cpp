@@ -9,6 +9,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -191,6 +192,38 @@ TEST_F(DummyXorg, SwitchIsOnTheScreenWhenTheCallReturnsAndWatchedUntilGivenBack)
         DestroyWindow(w);
     }
     UnregisterClassA("Mode", nullptr);
+}
+
+// A guardian that someone kills is replaced by the next switch, and telling a dead one that
+// the mode is back must not end the program (by SIGPIPE, say).
+TEST_F(DummyXorg, AKilledGuardianIsReplacedAndNeverTakesTheProgramWithIt) {
+    const auto killGuardian = [](pid_t guardian) {
+        kill(guardian, SIGKILL);
+        return WaitFor("the guardian killed", patience, [&] {
+            std::ifstream in("/proc/" + std::to_string(guardian) + "/stat");
+            std::string text;
+            std::getline(in, text);
+            const size_t nameEnd = text.rfind(')');
+            return nameEnd != std::string::npos && text.substr(nameEnd + 2, 1) == "Z";
+        });
+    };
+    DEVMODEA small = Mode(512, 384, 16), other = Mode(640, 480, 16);
+    ASSERT_EQ(ChangeDisplaySettingsA(&small, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    const pid_t first = GuardianProcess();
+    ASSERT_TRUE(killGuardian(first));
+    // Switched again while switched: the order goes to a new guardian.
+    ASSERT_EQ(ChangeDisplaySettingsA(&other, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL)
+        << SDL_GetError();
+    EXPECT_EQ(Screen(), std::make_pair(640, 480));
+    const pid_t second = GuardianProcess();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(killGuardian(second));
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(Screen(), std::make_pair(1024, 768)) << "the mode found at the first switch";
+    EXPECT_EQ(GuardianProcess(), -1);
+    EXPECT_EQ(kill(first, 0), -1) << "reaped";
+    EXPECT_EQ(kill(second, 0), -1) << "reaped";
 }
 
 TEST_F(DummyXorg, WhatCannotBeShownLeavesTheScreenAlone) {
