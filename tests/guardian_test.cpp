@@ -132,6 +132,13 @@ class GuardianAlone : public ::testing::Test {
         const char *failed = nullptr;
         ASSERT_TRUE(SetScreenMode(display, mode, failed)) << failed;
     }
+    // A guardian watching the program's switch to 512 x 384, and the switch made.
+    void SwitchWatched() {
+        guardian = StartGuardian(server.display);
+        Watch(guardian, {desktop, small});
+        ASSERT_TRUE(Ready(guardian));
+        Show(small);
+    }
     ::testing::AssertionResult Shows(const ScreenMode &mode, double seconds) {
         return WaitFor("the screen at " + std::to_string(mode.width) + " x " +
                            std::to_string(mode.height),
@@ -145,10 +152,7 @@ class GuardianAlone : public ::testing::Test {
 };
 
 TEST_F(GuardianAlone, LeftWithItsModeOnTheScreenGivesTheDesktopBack) {
-    guardian = StartGuardian(server.display);
-    Watch(guardian, {desktop, small});
-    ASSERT_TRUE(Ready(guardian));
-    Show(small);
+    SwitchWatched();
     Leave(guardian);
     EXPECT_TRUE(Shows(desktop, 1.0));
     EXPECT_TRUE(EndsWithin(guardian, 1.0));
@@ -156,10 +160,7 @@ TEST_F(GuardianAlone, LeftWithItsModeOnTheScreenGivesTheDesktopBack) {
 }
 
 TEST_F(GuardianAlone, ALaterOrderReplacesTheFirst) {
-    guardian = StartGuardian(server.display);
-    Watch(guardian, {desktop, small});
-    ASSERT_TRUE(Ready(guardian));
-    Show(small);
+    SwitchWatched();
     Watch(guardian, {desktop, other});
     Show(other);
     Leave(guardian);
@@ -168,10 +169,7 @@ TEST_F(GuardianAlone, ALaterOrderReplacesTheFirst) {
 }
 
 TEST_F(GuardianAlone, AModeChosenBySomeoneElseIsLeftAlone) {
-    guardian = StartGuardian(server.display);
-    Watch(guardian, {desktop, small});
-    ASSERT_TRUE(Ready(guardian));
-    Show(small);
+    SwitchWatched();
     Show(other);
     Leave(guardian);
     EXPECT_TRUE(EndsWithin(guardian, patience));
@@ -180,10 +178,7 @@ TEST_F(GuardianAlone, AModeChosenBySomeoneElseIsLeftAlone) {
 }
 
 TEST_F(GuardianAlone, ToldTheModeIsBackItEndsAndTouchesNothing) {
-    guardian = StartGuardian(server.display);
-    Watch(guardian, {desktop, small});
-    ASSERT_TRUE(Ready(guardian));
-    Show(small);
+    SwitchWatched();
     Send(guardian, &doneTag, 1);
     EXPECT_TRUE(EndsWithin(guardian, 1.0));
     EXPECT_EQ(guardian.exitCode, 0);
@@ -202,11 +197,8 @@ TEST_F(GuardianAlone, LeftBeforeAnyOrderItEndsAtOnce) {
 }
 
 TEST_F(GuardianAlone, OutlivesTheTerminalsSignalsInASessionOfItsOwn) {
-    guardian = StartGuardian(server.display);
-    Watch(guardian, {desktop, small});
-    ASSERT_TRUE(Ready(guardian));
+    SwitchWatched();
     EXPECT_EQ(getsid(guardian.pid), guardian.pid);
-    Show(small);
     // Each is pending before the pipe is closed, so it is taken first.
     for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
         kill(guardian.pid, signal);
@@ -217,9 +209,7 @@ TEST_F(GuardianAlone, OutlivesTheTerminalsSignalsInASessionOfItsOwn) {
 }
 
 TEST_F(GuardianAlone, EndsWhenItsXServerGoes) {
-    guardian = StartGuardian(server.display);
-    Watch(guardian, {desktop, small});
-    ASSERT_TRUE(Ready(guardian));
+    SwitchWatched();
     XCloseDisplay(display);
     display = nullptr;
     StopXServer(server);
