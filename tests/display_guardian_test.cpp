@@ -307,7 +307,9 @@ TEST_F(RealModes, KilledOrCrashedGivesTheDisplayBack) {
         Window window = OpenFullscreen(guardian);
         ASSERT_NE(window, 0u);
         ASSERT_GT(guardian.pid, 0);
+        // Keys go to a window that draws: the loop looks at them between frames.
         for (int trip = 0; trip < way.roundTrips; ++trip) {
+            ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
             PressKey(display, window, "F1");
             ASSERT_TRUE(WaitUntilGone(display, window, patience));
             window = WaitForWindow(display, "Drissa v1.1", patience);
@@ -315,6 +317,7 @@ TEST_F(RealModes, KilledOrCrashedGivesTheDisplayBack) {
             EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
             EXPECT_TRUE(EndsWithin(guardian, patience)) << "told that the mode is back";
             EXPECT_EQ(GuardianOf(program.pid), -1) << "a window needs no guardian";
+            ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
             PressKey(display, window, "F1");
             ASSERT_TRUE(WaitUntilGone(display, window, patience));
             window = WaitForWindow(display, "Drissa v1.1", patience);
