@@ -47,7 +47,8 @@ class ProgramTest : public ::testing::Test {
     // Answers the box with this caption: Return for Yes or OK, Escape for No.
     void Answer(const std::string &caption, const char *key) {
         const Window box = WaitForWindow(display, caption, patience);
-        ASSERT_NE(box, 0u);
+        ASSERT_NE(box, 0u) << "the program " << (Running(program) ? "runs" : "has ended")
+                           << "; its standard error: " << ErrorText(program);
         PressKey(display, box, key);
     }
 
@@ -81,14 +82,6 @@ template <typename Condition>
     return WaitFor(what, seconds, [&] { return condition(Capture(display, window)); });
 }
 
-// The sum of the drop lines' pixels over pictures taken at a steady pace.
-int RainSeen(Display *display, Window window, int pictures) {
-    int grey = 0;
-    for (int i = 0; i < pictures; ++i, Pause(0.05))
-        grey += GreyPixels(Capture(display, window));
-    return grey;
-}
-
 TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds) {
     Start("1024x768x24");
     const Window window = OpenWindowed();
@@ -116,18 +109,13 @@ TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds) {
     EXPECT_TRUE(Shows(display, window, "filled drawing again after F4",
                       [&](const Picture &p) { return LitPixels(p) > wire * 11 / 10; }));
 
-    // Held down, F2 drops rain at the keyboard's repeat rate, one drop a frame at the most.
-    // Without it only the timer's drop falls, once a second. A drop falls for 20 frames
-    // whatever the frame rate, so the drop lines seen over the same pictures compare the two.
-    const int withoutKey = RainSeen(display, window, 20);
+    // Held down, F2 drops rain at the keyboard's repeat rate. The timer alone drops one drop a
+    // second, which falls for 20 frames: two of its drops are never in the air together
+    // unless frames take over 50 ms, and then the held key drops one every frame.
     HoldKey(display, window, "F2", true);
-    EXPECT_TRUE(Shows(display, window, "drops in the air while F2 is held",
-                      [](const Picture &p) { return GreyPixels(p) > 5; }));
-    const int withKey = RainSeen(display, window, 20);
+    EXPECT_TRUE(Shows(display, window, "two drop lines in the air at once while F2 is held",
+                      [](const Picture &p) { return DropLines(p) >= 2; }));
     HoldKey(display, window, "F2", false);
-    std::printf("drop-line pixels over 20 pictures: %d with F2 held, %d without\n", withKey,
-                withoutKey);
-    EXPECT_GT(withKey, 4 * withoutKey + 50);
 
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);

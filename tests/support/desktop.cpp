@@ -65,6 +65,26 @@ Window FindWindow(Display *display, const std::string &title) {
     return FindBelow(display, DefaultRootWindow(display), title, 2);
 }
 
+// The titles of the windows shown now, for a failure that says what there was instead.
+void ShownTitles(Display *display, Window parentWindow, int depth, std::string &titles) {
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        if (const std::string title = Title(display, children[i]); !title.empty()) {
+            titles += titles.empty() ? "\"" : ", \"";
+            titles += title + "\"";
+        }
+        if (depth > 0) ShownTitles(display, children[i], depth - 1, titles);
+    }
+    if (children) XFree(children);
+}
+
 int IgnoreErrors(Display *, XErrorEvent *) {
     return 0;
 }
@@ -133,7 +153,11 @@ Window WaitForWindow(Display *display, const std::string &title, double seconds)
     Window found = 0;
     const auto shown = WaitFor("a window titled \"" + title + "\"", seconds,
                                [&] { return (found = FindWindow(display, title)) != 0; });
-    if (!shown) ADD_FAILURE() << shown.message();
+    if (!shown) {
+        std::string titles;
+        ShownTitles(display, DefaultRootWindow(display), 2, titles);
+        ADD_FAILURE() << shown.message() << "; shown: " << (titles.empty() ? "nothing" : titles);
+    }
     return found;
 }
 
@@ -310,14 +334,30 @@ pid_t StartWindowManager(Display *display) {
         _exit(127);
     }
     if (pid < 0) return -1;
-    // A window manager of our time announces itself by owning the screen's WM_S0 selection;
-    // until it does, a window mapped now would not be managed.
+    // A window manager has the screen once it owns the screen's WM_S0 selection, redirects
+    // the mapping of the root's children, and has put up its EWMH check window (openbox does
+    // that last of the three, when it is ready to manage).
     const Atom managerSelection = XInternAtom(display, "WM_S0", False);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window root = DefaultRootWindow(display);
     bool ended = false;
-    const auto owned = WaitFor("openbox to own the screen (WM_S0)", patience, [&] {
-        int status = 0;
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        return ended || XGetSelectionOwner(display, managerSelection) != None;
+    const auto owned = WaitFor("openbox to manage the screen", patience, [&] {
+        ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (ended) return true;
+        XWindowAttributes attributes{};
+        if (XGetSelectionOwner(display, managerSelection) == None ||
+            !XGetWindowAttributes(display, root, &attributes) ||
+            !(attributes.all_event_masks & SubstructureRedirectMask))
+            return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *value = nullptr;
+        const bool checked = XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type,
+                                                &format, &items, &after, &value) == Success &&
+                             items == 1;
+        if (value) XFree(value);
+        return checked;
     });
     if (ended || !owned) {
         if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
@@ -405,6 +445,13 @@ void ForgetProgram(Program &program) {
     }
     unlink(program.boxLog.c_str());
     unlink(program.errorLog.c_str());
+}
+
+bool Running(const Program &program) {
+    siginfo_t info{};
+    return program.pid > 0 &&
+           waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 std::string ErrorText(const Program &program) {

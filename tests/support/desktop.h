@@ -74,6 +74,8 @@ void CloseBox(Display *display, Window window);
 int WaitForExit(Program &program, double seconds);
 // Kills the program if it still runs, and removes its logs.
 void ForgetProgram(Program &program);
+// Whether the program is still running; it is not reaped.
+bool Running(const Program &program);
 // What the program has written to its standard error so far.
 std::string ErrorText(const Program &program);
 // The message boxes the program has shown so far.

@@ -23,12 +23,48 @@ inline bool IsGrey(unsigned v) {
     return (v >> 16) == ((v >> 8) & 0xFF) && ((v >> 8) & 0xFF) == (v & 0xFF);
 }
 
-// Pixels of the drop lines (grey, neither black nor white).
+// A pixel of a drop line: grey, neither black nor white.
+inline bool IsDropLine(unsigned v) {
+    return IsGrey(v) && (v & 0xFF) > 90 && (v & 0xFF) < 170;
+}
+
+// Pixels of the drop lines.
 inline int GreyPixels(const Picture &p) {
     int grey = 0;
     for (unsigned v : p.pixels)
-        grey += IsGrey(v) && (v & 0xFF) > 90 && (v & 0xFF) < 170;
+        grey += IsDropLine(v);
     return grey;
+}
+
+// Drop lines seen apart: groups of touching drop-line pixels, of three pixels or more.
+inline int DropLines(const Picture &p) {
+    std::vector<bool> seen(p.pixels.size(), false);
+    std::vector<size_t> pending;
+    int lines = 0;
+    for (size_t start = 0; start < p.pixels.size(); ++start) {
+        if (seen[start] || !IsDropLine(p.pixels[start])) continue;
+        int size = 0;
+        seen[start] = true;
+        pending.assign(1, start);
+        while (!pending.empty()) {
+            const size_t at = pending.back();
+            pending.pop_back();
+            ++size;
+            const int row = static_cast<int>(at) / p.width, column = static_cast<int>(at) % p.width;
+            for (int dr = -1; dr <= 1; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int r = row + dr, c = column + dc;
+                    if (r < 0 || r >= p.height || c < 0 || c >= p.width) continue;
+                    const size_t next = static_cast<size_t>(r * p.width + c);
+                    if (seen[next] || !IsDropLine(p.pixels[next])) continue;
+                    seen[next] = true;
+                    pending.push_back(next);
+                }
+            }
+        }
+        lines += size >= 3;
+    }
+    return lines;
 }
 
 // Per mille of the horizontally neighbouring pixel pairs of the lit surface whose green or blue
