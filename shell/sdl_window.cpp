@@ -194,9 +194,9 @@ BOOL ShowWindow(HWND window, int command) {
         SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
         return wasShown;
     }
+    CoverScreen(w);
     SDL_ShowWindow(w->window);
     w->shown = true;
-    ApplyDisplayMode(w);
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
     return wasShown;
 }
