@@ -275,6 +275,9 @@ TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
     const auto boxes = BoxesShown(program);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], fallbackBox);
+    // Keys go to a window that draws: one pressed before the loop runs would be read only
+    // with its release, and come to nothing.
+    DrawnPicture(display, window);
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
