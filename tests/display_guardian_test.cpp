@@ -461,7 +461,7 @@ TEST_F(RealModes, GuardianEndsWithTheXServer) {
         if (programStopped) kill(program.pid, SIGCONT);
         const int code = WaitForExit(program, patience);
         EXPECT_EQ(code, 1);
-        EXPECT_NE(ErrorText(program).find("X connection"), std::string::npos) << ErrorText(program);
+        EXPECT_TRUE(SaysXServerLost(ErrorText(program))) << ErrorText(program);
         ForgetProgram(program);
     }
 }

@@ -315,7 +315,7 @@ TEST_F(ProgramTest, LosingTheXServerEndsItAtOnceWithAReason) {
     EXPECT_LT(code, 128) << "ended by a signal";
     EXPECT_LT(seconds, 1.0) << "from the server's end to the program's";
     const std::string error = ErrorText(program);
-    EXPECT_NE(error.find("X connection"), std::string::npos) << error;
+    EXPECT_TRUE(SaysXServerLost(error)) << error;
 }
 
 TEST_F(ProgramTest, KeyStormLeavesItResponsive) {

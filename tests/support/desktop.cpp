@@ -461,6 +461,11 @@ std::string ErrorText(const Program &program) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool SaysXServerLost(const std::string &text) {
+    return text.find("X connection to :") != std::string::npos ||
+           text.find("fatal IO error") != std::string::npos;
+}
+
 std::vector<std::string> BoxesShown(const Program &program) {
     std::vector<std::string> boxes;
     std::ifstream in(program.boxLog);

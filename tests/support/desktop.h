@@ -78,6 +78,10 @@ void ForgetProgram(Program &program);
 bool Running(const Program &program);
 // What the program has written to its standard error so far.
 std::string ErrorText(const Program &program);
+// Whether the text holds Xlib's report of a lost server connection, in either of its two
+// wordings: "X connection to :N broken (explicit kill or server shutdown)." when the read
+// failed with EPIPE, "XIO:  fatal IO error N (...) on X server ":N"" otherwise.
+bool SaysXServerLost(const std::string &text);
 // The message boxes the program has shown so far.
 std::vector<std::string> BoxesShown(const Program &program);
 // Sleeps: for holding a key, never for waiting until something has happened.
