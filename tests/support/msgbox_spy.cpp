@@ -1,6 +1,7 @@
 // Preloaded into the real program by the end-to-end tests: writes each message box's caption
 // and text to the file named by RAINFIELD_MSGBOX_LOG, then shows the real box. When
-// RAINFIELD_FAIL_CONTEXT is N, the Nth OpenGL context cannot be made.
+// RAINFIELD_FAIL_CONTEXT is N, the Nth OpenGL context cannot be made. Every swap interval the
+// program sets is written to the file named by RAINFIELD_SWAP_LOG.
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -32,4 +33,16 @@ extern "C" SDL_GLContext SDL_GL_CreateContext(SDL_Window *window) {
         return nullptr;
     }
     return real(window);
+}
+
+extern "C" int SDL_GL_SetSwapInterval(int interval) {
+    using Real = int (*)(int);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GL_SetSwapInterval"));
+    if (const char *path = std::getenv("RAINFIELD_SWAP_LOG")) {
+        if (FILE *log = std::fopen(path, "a")) {
+            std::fprintf(log, "%d\n", interval);
+            std::fclose(log);
+        }
+    }
+    return real(interval);
 }
