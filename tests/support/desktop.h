@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // Xlib's own types, without its macros, which clash with the test framework's names.
@@ -70,3 +71,21 @@ std::string ErrorText(const Program &program);
 std::vector<std::string> BoxesShown(const Program &program);
 // Sleeps.
 void Pause(double seconds);
+
+// Other programs than the one built here: the trace build, and Windows programs under Wine.
+// One Wine prefix serves a whole test program; its Wine session is ended before the X server
+// it ran on goes, so that the next test starts afresh on its own.
+
+// Makes a Wine prefix in a temporary folder and brings Wine up in it, with no display (the
+// first start takes tens of seconds); its path, or empty after a failure that says why.
+std::string MakeWinePrefix();
+// Ends every Wine process of the prefix, its wineserver with them, and waits until they are.
+void EndWineSession(const std::string &prefix);
+// Ends the prefix's session and removes the prefix.
+void RemoveWinePrefix(std::string &prefix);
+// A file's path as a Windows program under Wine names it: drive Z: is the root.
+std::string WindowsPath(const std::string &path);
+// Starts the program at this path, a Windows one (.exe) under Wine in the prefix, with these
+// additions to the environment; its standard error (with Wine's own) is kept.
+Program StartProgramAt(const std::string &binary, const std::string &winePrefix = {},
+                       const std::vector<std::pair<std::string, std::string>> &environment = {});

@@ -1,0 +1,241 @@
+// The Windows program, built with MinGW-w64 against the real <windows.h>, under Wine on the
+// same private X servers as the Linux tests: its questions, which are real Win32 dialogs
+// answered with their buttons' mnemonics or Return as a person would, its window and its
+// pictures, and its ways out, with the display mode given back on a server that really
+// switches.
+#include "support/desktop.h"
+#include "support/wait.h"
+#include "support/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <unistd.h>
+
+#ifndef RAINFIELD_WINDOWS_BINARY
+#error "RAINFIELD_WINDOWS_BINARY must name the Windows program under test"
+#endif
+
+namespace {
+
+// One Wine prefix for the whole test program: the first start in it is slow.
+std::string winePrefix;
+
+class WinePrefixEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        ASSERT_EQ(access(RAINFIELD_WINDOWS_BINARY, R_OK), 0)
+            << RAINFIELD_WINDOWS_BINARY << " is not there: make windows builds it";
+        winePrefix = MakeWinePrefix();
+        ASSERT_FALSE(winePrefix.empty());
+    }
+    void TearDown() override { RemoveWinePrefix(winePrefix); }
+};
+
+int LitPixels(const Picture &p) {
+    int lit = 0;
+    for (unsigned v : p.pixels)
+        lit += v != 0;
+    return lit;
+}
+
+// The unlit drop lines: red = green = blue, a middle grey.
+int GreyPixels(const Picture &p) {
+    int grey = 0;
+    for (unsigned v : p.pixels) {
+        const unsigned r = v >> 16, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        grey += r == g && g == b && r > 90 && r < 170;
+    }
+    return grey;
+}
+
+class WineProgramTest : public ::testing::Test {
+  protected:
+    void StartOn(XServer started) {
+        server = started;
+        ASSERT_FALSE(server.display.empty()) << "could not start the X server";
+        UseXServer(server);
+        display = ConnectDesktop();
+        ASSERT_NE(display, nullptr);
+    }
+    void StartProgram() { program = StartProgramAt(RAINFIELD_WINDOWS_BINARY, winePrefix); }
+    void TearDown() override {
+        if (HasFailure()) std::printf("Wine's standard error:\n%s\n", ErrorText(program).c_str());
+        ForgetProgram(program);
+        EndWineSession(winePrefix);
+        if (display) DisconnectDesktop(display);
+        StopXServer(server);
+    }
+
+    // Waits for the question with this caption and answers it with the key.
+    void Answer(const std::string &caption, const char *key) {
+        const Window box = WaitForWindow(display, caption, patience);
+        ASSERT_NE(box, 0u) << "no box " << caption;
+        PressKey(display, box, key);
+        EXPECT_TRUE(WaitUntilGone(display, box, patience)) << caption;
+    }
+
+    // Waits for the window with this title to show a drawn frame.
+    Window DrawnWindow(const std::string &title) {
+        const Window window = WaitForWindow(display, title, patience);
+        if (window == 0) return 0;
+        EXPECT_TRUE(WaitFor("a drawn frame in \"" + title + "\"", patience,
+                            [&] { return LitPixels(Capture(display, window)) > 5000; }));
+        return window;
+    }
+
+    // Of this many pictures of the window, how many show a drop line.
+    int RainyCaptures(Window window, int pictures) {
+        int rainy = 0;
+        for (int i = 0; i < pictures; ++i)
+            rainy += GreyPixels(Capture(display, window)) > 5;
+        return rainy;
+    }
+
+    XServer server;
+    Display *display = nullptr;
+    Program program;
+};
+
+TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
+    StartOn(StartXvfb("1024x768x24"));
+    StartProgram();
+    Answer("Start FullScreen?", "n");
+    const Window window = DrawnWindow("Purlen 1.2");
+    ASSERT_NE(window, 0u);
+    int x = 0, y = 0, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+
+    const Picture first = Capture(display, window);
+    EXPECT_TRUE(WaitFor("the picture to move", patience,
+                        [&] { return Capture(display, window).pixels != first.pixels; }));
+
+    // F3 draws wireframe, whose gaps between the lines are black; F4 fills them again.
+    const int filled = LitPixels(Capture(display, window));
+    PressKey(display, window, "F3");
+    int wire = 0;
+    EXPECT_TRUE(
+        WaitFor("wireframe, with fewer lit pixels than " + std::to_string(filled), patience, [&] {
+            wire = LitPixels(Capture(display, window));
+            return wire < filled * 9 / 10;
+        }));
+    PressKey(display, window, "F4");
+    EXPECT_TRUE(WaitFor("filled drawing again", patience,
+                        [&] { return LitPixels(Capture(display, window)) > wire * 11 / 10; }));
+
+    // F2 held drops rain at the keyboard's repeat rate, so that a drop line is in the air
+    // nearly all the time; the timer's one drop a second is in the air for a fraction of it.
+    EXPECT_LT(RainyCaptures(window, 20), 16) << "of 20 pictures without F2";
+    HoldKey(display, window, "F2", true);
+    std::deque<bool> last;
+    EXPECT_TRUE(WaitFor("drop lines in 16 of the last 20 pictures while F2 is held", patience, [&] {
+        last.push_back(RainyCaptures(window, 1) == 1);
+        if (last.size() > 20) last.pop_front();
+        return std::count(last.begin(), last.end(), true) >= 16;
+    }));
+    HoldKey(display, window, "F2", false);
+
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
+}
+
+// On a server without 512 x 384 the fullscreen mode is refused and the fallback question
+// comes, at start (after Yes) and after F1 from the window: Yes gives a window of the same
+// client size, which the close box ends with 0; No gives the "ERROR" box and exit 1.
+TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
+    StartOn(StartXvfb("1024x768x24"));
+    struct Case {
+        const char *what;
+        bool atStart;
+        const char *answer;
+    };
+    for (const Case &c : {Case{"Yes at start, then Yes", true, "y"},
+                          Case{"F1, then Yes", false, "y"}, Case{"F1, then No", false, "n"}}) {
+        SCOPED_TRACE(c.what);
+        ForgetProgram(program);
+        StartProgram();
+        if (c.atStart) {
+            Answer("Start FullScreen?", "y");
+        } else {
+            Answer("Start FullScreen?", "n");
+            const Window first = DrawnWindow("Purlen 1.2");
+            ASSERT_NE(first, 0u);
+            PressKey(display, first, "F1");
+            EXPECT_TRUE(WaitUntilGone(display, first, patience));
+        }
+        Answer("Tovik GL", c.answer);
+        if (c.answer[0] == 'n') {
+            Answer("ERROR", "Return");
+            EXPECT_EQ(WaitForExit(program, patience), 1);
+            continue;
+        }
+        const Window window = DrawnWindow(c.atStart ? "Purlen 1.2" : "Drissa v1.1");
+        ASSERT_NE(window, 0u);
+        int x = 0, y = 0, width = 0, height = 0;
+        WindowGeometry(display, window, x, y, width, height);
+        EXPECT_EQ(width, 512);
+        EXPECT_EQ(height, 384);
+        CloseBox(display, window);
+        EXPECT_EQ(WaitForExit(program, patience), 0);
+    }
+}
+
+// On a server that really changes its mode, Yes switches the display to 512 x 384, and every
+// way out gives it its 1024 x 768 back.
+TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack) {
+    XServer xorg = StartDummyXorg();
+    if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+    StartOn(xorg);
+    const auto displayAt = [&](int wantedWidth, int wantedHeight) {
+        return WaitFor("the display at " + std::to_string(wantedWidth) + " x " +
+                           std::to_string(wantedHeight),
+                       patience, [&] {
+                           int width = 0, height = 0;
+                           ScreenSize(display, width, height);
+                           return width == wantedWidth && height == wantedHeight;
+                       });
+    };
+    struct Way {
+        const char *name;
+        int f1Presses; // before Esc
+        bool closeBox;
+    };
+    for (const Way &way :
+         {Way{"Esc", 0, false}, Way{"close box", 0, true}, Way{"F1 twice, then Esc", 2, false}}) {
+        SCOPED_TRACE(way.name);
+        ForgetProgram(program);
+        StartProgram();
+        Answer("Start FullScreen?", "y");
+        Window window = DrawnWindow("Purlen 1.2");
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(displayAt(512, 384));
+        for (int i = 0; i < way.f1Presses; ++i) {
+            PressKey(display, window, "F1");
+            EXPECT_TRUE(WaitUntilGone(display, window, patience));
+            window = DrawnWindow("Drissa v1.1");
+            ASSERT_NE(window, 0u);
+            EXPECT_TRUE(i % 2 == 0 ? displayAt(1024, 768) : displayAt(512, 384))
+                << "after F1 " << i + 1;
+        }
+        if (way.closeBox) {
+            CloseBox(display, window);
+        } else {
+            PressKey(display, window, "Escape");
+        }
+        EXPECT_EQ(WaitForExit(program, patience), 0);
+        EXPECT_TRUE(displayAt(1024, 768));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment);
+    return RUN_ALL_TESTS();
+}
