@@ -25,8 +25,9 @@ bool filesOpened = false;
 void OpenFiles() {
     if (filesOpened) return;
     filesOpened = true;
-    if (const char *path = std::getenv("RAINFIELD_TRACE")) traceFile = std::fopen(path, "w");
-    if (const char *path = std::getenv("RAINFIELD_FRAMES")) frameFile = std::fopen(path, "w");
+    // Written as binary, so that Windows ends the lines as Linux does.
+    if (const char *path = std::getenv("RAINFIELD_TRACE")) traceFile = std::fopen(path, "wb");
+    if (const char *path = std::getenv("RAINFIELD_FRAMES")) frameFile = std::fopen(path, "wb");
 }
 
 const char *KeyName(WPARAM key) {
