@@ -43,9 +43,10 @@ test: build build-sanitize windows
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j 4
 
-bench: build
+bench: build windows
 	./build/bench/model_bench
 	./build/bench/frame_bench
+	./build/bench/wine_frame_bench
 
 # The model for ten million frames with a drop every frame (some minutes).
 soak: build
