@@ -2,6 +2,7 @@
 // fixed screen each way, and, where it can run, Xorg with the dummy driver, which really
 // switches its mode and must be given its desktop mode back.
 #include "sdl_platform.h"
+#include "support/wait.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(DisplayMode, CursorKeepsTheDisplayCounter) {
 
 TEST(DisplayMode, DummyXorgReallySwitchesAndIsGivenItsModeBack) {
     XServer server = StartDummyXorg();
-    if (server.display.empty()) GTEST_SKIP() << "Xorg with the dummy driver could not start here";
+    if (server.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
     UseXServer(server);
     ASSERT_TRUE(PlatformStartup());
     SDL_DisplayMode desktop{};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -29,6 +30,21 @@ struct Box {
 };
 std::vector<Box> boxes;
 std::deque<MSG> injected; // handed out by PeekMessageA before anything real
+// What the shell handed the platform, as it handed it: the last of each.
+WNDCLASSA classGiven{};
+std::string classNameGiven;
+struct WindowGiven {
+    DWORD exStyle = 0, style = 0;
+    std::string className, title;
+    int x = 0, y = 0, width = 0, height = 0;
+    HWND parent = nullptr;
+    HMENU menu = nullptr;
+    HINSTANCE instance = nullptr;
+    void *parameter = nullptr;
+} windowGiven;
+DEVMODEA modeGiven{};
+DWORD modeFlagsGiven = 0;
+PIXELFORMATDESCRIPTOR formatRequested{}, formatSet{};
 constexpr WPARAM idleTurn = 0x1D1E; // an injected WM_NULL with this wParam: "no message now"
 
 bool Fails(const std::string &name) {
@@ -69,6 +85,13 @@ BOOL __real_DestroyWindow(HWND);
 int __real_ShowCursor(BOOL);
 BOOL __real_PeekMessageA(MSG *, HWND, UINT, UINT, UINT);
 bool __real__Z16SetupRenderStatev();
+void __real__Z10ResizeViewii(int, int);
+HINSTANCE __real_GetModuleHandleA(const char *);
+BOOL __real_AdjustWindowRectEx(RECT *, DWORD, BOOL, DWORD);
+BOOL __real_ShowWindow(HWND, int);
+BOOL __real_SetForegroundWindow(HWND);
+HWND __real_SetFocus(HWND);
+BOOL __real_SwapBuffers(HDC);
 void __real_glEnable(GLenum);
 void __real_glDisable(GLenum);
 void __real_glPolygonMode(GLenum, GLenum);
@@ -92,6 +115,8 @@ void __wrap_glPolygonMode(GLenum face, GLenum mode)
 }
 
 ATOM __wrap_RegisterClassA(const WNDCLASSA *c) {
+    classGiven = *c;
+    classNameGiven = c->lpszClassName ? c->lpszClassName : "";
     return Fails("RegisterClassA") ? 0 : __real_RegisterClassA(c);
 }
 // The release calls really release, then report the failure: the clean-up must go on.
@@ -101,6 +126,10 @@ BOOL __wrap_UnregisterClassA(const char *name, HINSTANCE instance) {
     return fail ? FALSE : done;
 }
 LONG __wrap_ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags) {
+    if (mode) {
+        modeGiven = *mode;
+        modeFlagsGiven = flags;
+    }
     if (Fails(mode ? "ChangeDisplaySettingsA" : "ChangeDisplaySettingsA(NULL)"))
         return DISP_CHANGE_BADMODE;
     return __real_ChangeDisplaySettingsA(mode, flags);
@@ -108,6 +137,8 @@ LONG __wrap_ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags) {
 HWND __wrap_CreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style,
                             int x, int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, void *parameter) {
+    windowGiven = {exStyle, style, className ? className : "", title ? title : "", x, y, width,
+                   height, parent, menu, instance, parameter};
     if (Fails("CreateWindowExA")) return nullptr;
     return __real_CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
                                   menu, instance, parameter);
@@ -121,9 +152,11 @@ int __wrap_ReleaseDC(HWND w, HDC dc) {
     return fail ? 0 : done;
 }
 int __wrap_ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR *request) {
+    formatRequested = *request;
     return Fails("ChoosePixelFormat") ? 0 : __real_ChoosePixelFormat(dc, request);
 }
 BOOL __wrap_SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR *request) {
+    formatSet = *request;
     return Fails("SetPixelFormat") ? FALSE : __real_SetPixelFormat(dc, format, request);
 }
 HGLRC __wrap_wglCreateContext(HDC dc) {
@@ -175,6 +208,35 @@ BOOL __wrap_PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT 
 }
 bool __wrap__Z16SetupRenderStatev() {
     return Fails("SetupRenderState") ? false : __real__Z16SetupRenderStatev();
+}
+// The calls whose results the shell does not check are recorded only.
+void __wrap__Z10ResizeViewii(int width, int height) {
+    calls.push_back("ResizeView(" + std::to_string(width) + ", " + std::to_string(height) + ")");
+    __real__Z10ResizeViewii(width, height);
+}
+HINSTANCE __wrap_GetModuleHandleA(const char *name) {
+    calls.push_back(name ? "GetModuleHandleA(name)" : "GetModuleHandleA(NULL)");
+    return __real_GetModuleHandleA(name);
+}
+BOOL __wrap_AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD exStyle) {
+    calls.push_back("AdjustWindowRectEx");
+    return __real_AdjustWindowRectEx(rectangle, style, menu, exStyle);
+}
+BOOL __wrap_ShowWindow(HWND window, int command) {
+    calls.push_back(command == SW_SHOW ? "ShowWindow(SW_SHOW)" : "ShowWindow");
+    return __real_ShowWindow(window, command);
+}
+BOOL __wrap_SetForegroundWindow(HWND window) {
+    calls.push_back("SetForegroundWindow");
+    return __real_SetForegroundWindow(window);
+}
+HWND __wrap_SetFocus(HWND window) {
+    calls.push_back("SetFocus");
+    return __real_SetFocus(window);
+}
+BOOL __wrap_SwapBuffers(HDC deviceContext) {
+    calls.push_back("SwapBuffers");
+    return __real_SwapBuffers(deviceContext);
 }
 }
 
@@ -256,7 +318,8 @@ TEST_F(FaultTest, RegistrationFailureTearsNothingDown) {
     EXPECT_EQ(boxes[0].text, "Failed To Register The Window Class.");
     EXPECT_EQ(boxes[0].caption, "ERROR");
     EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
-    EXPECT_EQ(calls, (std::vector<std::string>{"RegisterClassA", "MessageBoxA"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetModuleHandleA(NULL)", "RegisterClassA",
+                                               "MessageBoxA"}));
 }
 
 TEST_F(FaultTest, RefusedModeAsksAndFallsBackOrCloses) {
@@ -325,6 +388,136 @@ TEST_F(FaultTest, EachClosingFailureIsReportedAndTheCleanUpGoesOn) {
     }
 }
 
+TEST_F(FaultTest, OpeningHandsThePlatformWhatItShould) {
+    for (const bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen ? "fullscreen" : "windowed");
+        Reset();
+        ASSERT_TRUE(OpenDisplayWindow("Purlen 1.2", 512, 384, 16, fullscreen));
+        const DWORD style = fullscreen ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+        const DWORD exStyle = fullscreen ? WS_EX_APPWINDOW : WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+
+        // The order, and nothing else between: as in Win32, the window made hidden hears of
+        // its size when it is first shown, once the context is current, and the view is
+        // fitted again after the window has come to the front.
+        std::vector<std::string> expected = {"GetModuleHandleA(NULL)", "RegisterClassA"};
+        if (fullscreen) expected.insert(expected.end(), {"ChangeDisplaySettingsA", "ShowCursor(FALSE)"});
+        expected.insert(expected.end(),
+                        {"AdjustWindowRectEx", "CreateWindowExA", "GetDC", "ChoosePixelFormat",
+                         "SetPixelFormat", "wglCreateContext", "wglMakeCurrent",
+                         "ShowWindow(SW_SHOW)", "ResizeView(512, 384)", "SetForegroundWindow",
+                         "SetFocus", "ResizeView(512, 384)", "SetupRenderState"});
+        EXPECT_EQ(calls, expected);
+
+        EXPECT_EQ(classGiven.style, CS_HREDRAW | CS_VREDRAW | CS_OWNDC);
+        EXPECT_EQ(classGiven.lpfnWndProc, WindowProc);
+        EXPECT_EQ(classGiven.cbClsExtra, 0);
+        EXPECT_EQ(classGiven.cbWndExtra, 0);
+        EXPECT_EQ(classGiven.hInstance, appInstance);
+        EXPECT_EQ(classGiven.hInstance, __real_GetModuleHandleA(nullptr));
+        EXPECT_EQ(classGiven.hIcon, LoadIconA(nullptr, IDI_WINLOGO));
+        EXPECT_EQ(classGiven.hCursor, LoadCursorA(nullptr, IDC_ARROW));
+        EXPECT_EQ(classGiven.hbrBackground, nullptr);
+        EXPECT_EQ(classGiven.lpszMenuName, nullptr);
+        EXPECT_EQ(classNameGiven, "OpenGL");
+
+        RECT outer{};
+        outer.right = 512;
+        outer.bottom = 384;
+        __real_AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+        EXPECT_EQ(windowGiven.exStyle, exStyle);
+        EXPECT_EQ(windowGiven.style, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        EXPECT_EQ(windowGiven.className, "OpenGL");
+        EXPECT_EQ(windowGiven.title, "Purlen 1.2");
+        EXPECT_EQ(windowGiven.x, 0);
+        EXPECT_EQ(windowGiven.y, 0);
+        EXPECT_EQ(windowGiven.width, outer.right - outer.left);
+        EXPECT_EQ(windowGiven.height, outer.bottom - outer.top);
+        if (fullscreen) {
+            EXPECT_EQ(windowGiven.width, 512);
+            EXPECT_EQ(windowGiven.height, 384);
+        }
+        EXPECT_EQ(windowGiven.parent, nullptr);
+        EXPECT_EQ(windowGiven.menu, nullptr);
+        EXPECT_EQ(windowGiven.instance, appInstance);
+        EXPECT_EQ(windowGiven.parameter, nullptr);
+
+        if (fullscreen) {
+            // Every byte but the four fields set is zero.
+            DEVMODEA mode{};
+            mode.dmSize = 148;
+            mode.dmPelsWidth = 512;
+            mode.dmPelsHeight = 384;
+            mode.dmBitsPerPel = 16;
+            mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+            EXPECT_EQ(std::memcmp(&modeGiven, &mode, sizeof mode), 0);
+            EXPECT_EQ(modeFlagsGiven, CDS_FULLSCREEN);
+        }
+
+        PIXELFORMATDESCRIPTOR format{};
+        format.nSize = 40;
+        format.nVersion = 1;
+        format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        format.iPixelType = PFD_TYPE_RGBA;
+        format.cColorBits = 16;
+        format.cDepthBits = 16;
+        format.iLayerType = PFD_MAIN_PLANE;
+        EXPECT_EQ(std::memcmp(&formatRequested, &format, sizeof format), 0);
+        EXPECT_EQ(std::memcmp(&formatSet, &format, sizeof format), 0);
+        CloseDisplayWindow();
+    }
+}
+
+TEST_F(FaultTest, F1CarriesTheModelTheFlagsAndTheKeysOver) {
+    // A rippled field with a drop in the air, per-cell normals and a key held. No drop lands
+    // in the two frames, so no splash draws from the generator, which the opening reseeds.
+    PrepareRain();
+    dropHeights = {};
+    dropHeights[30][40] = 100.0f;
+    smoothNormals = false;
+    faceNormals = true;
+    keyDown = {};
+    keyDown['Q'] = true;
+    const std::int32_t framesBefore = 1000;
+    frameCount = framesBefore;
+    // What two frames make of it, worked out on the side.
+    const HeightGrid surface = surfaceHeights, prior = priorHeights, drops = dropHeights;
+    for (int frame = 0; frame < 2; ++frame) {
+        ExchangeHeightGrids();
+        StepRipples();
+        AdvanceDrops();
+    }
+    const HeightGrid expectedSurface = surfaceHeights, expectedPrior = priorHeights,
+                     expectedDrops = dropHeights;
+    surfaceHeights = surface;
+    priorHeights = prior;
+    dropHeights = drops;
+
+    // One idle turn draws and switches, the next draws and quits.
+    answers = {IDNO};
+    MSG f1;
+    f1.message = WM_KEYDOWN;
+    f1.wParam = VK_F1;
+    MSG escape = f1;
+    escape.wParam = VK_ESCAPE;
+    MSG idle;
+    idle.wParam = idleTurn;
+    injected = {f1, idle, escape, idle};
+    char noCommandLine[] = "";
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateWindowExA"), 2) << "one switch";
+    EXPECT_EQ(windowGiven.title, "Drissa v1.1");
+    EXPECT_EQ(frameCount, framesBefore + 2) << "the swing goes on where it was";
+    EXPECT_TRUE(surfaceHeights == expectedSurface) << "the ripples go on where they were";
+    EXPECT_TRUE(priorHeights == expectedPrior);
+    EXPECT_TRUE(dropHeights == expectedDrops);
+    EXPECT_FALSE(smoothNormals);
+    EXPECT_TRUE(faceNormals);
+    EXPECT_TRUE(keyDown['Q']) << "the key table is not cleared";
+    keyDown = {};
+    smoothNormals = true;
+    dropClock = std::time;
+}
+
 TEST_F(FaultTest, FailedOpeningsEndTheProgramWithOne) {
     // At start.
     answers = {IDNO};
@@ -391,6 +584,7 @@ TEST_F(FaultTest, ManyKeyDownsBetweenIdleTurnsGiveOneAction) {
     char noCommandLine[] = "";
     EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
     EXPECT_EQ(frameCount - framesBefore, 1);
+    EXPECT_EQ(IndexOf("SwapBuffers"), calls.size()) << "the frame of the Esc turn is never shown";
     int fresh = 0;
     for (const auto &row : dropHeights) {
         for (float d : row)
@@ -426,6 +620,8 @@ TEST_F(FaultTest, NoFramesWhileMinimisedAndTheyResumeOnRestore)
     EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
     EXPECT_EQ(frameCount, before) << "no frame while minimised, not even on the Esc turn";
     EXPECT_EQ(dropHeights[50][50], 50.0f) << "drops hang still";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SwapBuffers"), 30)
+        << "a swap on every idle turn while minimised, and none on the Esc turn";
     keyDown = {};
     windowActive = true;
 
@@ -441,6 +637,7 @@ TEST_F(FaultTest, NoFramesWhileMinimisedAndTheyResumeOnRestore)
     EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
     // Five idle turns after the restore, and the Esc turn draws one more it never shows.
     EXPECT_EQ(frameCount - before, 6);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SwapBuffers"), 15);
     keyDown = {};
 }
 

@@ -111,7 +111,8 @@ class ScriptedRun {
         UseXServer(server_);
         display_ = ConnectDesktop();
         ASSERT_NE(display_, nullptr);
-        manager_ = StartWindowManager();
+        manager_ = StartWindowManager(display_);
+        if (manager_ < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
         const bool windows = std::string(platform_.binary).ends_with(".exe");
         program_ = StartProgramAt(platform_.binary, winePrefix,
                                   {{"RAINFIELD_TRACE", windows ? WindowsPath(trace_) : trace_}});
@@ -269,7 +270,7 @@ TEST(MessageSequence, TheLayerGivesTheShellWhatWineGivesIt) {
         run.Script();
         sequences[i] = run.Messages();
         Print(platforms[i]->name, sequences[i]);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
     }
     const Sender senders[2] = {Sender::Linux, Sender::Wine};
     std::vector<int> taken[2];

@@ -1,6 +1,7 @@
 // The real program on a private X server, answered and driven through its real windows and
 // keys, and looked at through its real pixels.
 #include "support/desktop.h"
+#include "support/wait.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -28,10 +30,14 @@ class ProgramTest : public ::testing::Test {
         UseXServer(server);
         display = ConnectDesktop();
         ASSERT_NE(display, nullptr);
-        if (withWindowManager) manager = StartWindowManager();
+        if (withWindowManager) {
+            manager = StartWindowManager(display);
+            if (manager < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
+        }
         program = StartProgram();
     }
     void TearDown() override {
+        StopRain(rain);
         ForgetProgram(program);
         StopWindowManager(manager);
         if (display) DisconnectDesktop(display);
@@ -40,47 +46,40 @@ class ProgramTest : public ::testing::Test {
 
     // Answers the box with this caption: Return for Yes or OK, Escape for No.
     void Answer(const std::string &caption, const char *key) {
-        const Window box = WaitForWindow(display, caption, 10);
-        ASSERT_NE(box, 0u) << "no box " << caption;
+        const Window box = WaitForWindow(display, caption, patience);
+        ASSERT_NE(box, 0u) << "the program " << (Running(program) ? "runs" : "has ended")
+                           << "; its standard error: " << ErrorText(program);
         PressKey(display, box, key);
     }
 
     Window OpenWindowed() {
         Answer("Start FullScreen?", "Escape");
-        return WaitForWindow(display, "Purlen 1.2", 10);
+        return WaitForWindow(display, "Purlen 1.2", patience);
     }
 
     XServer server;
     Display *display = nullptr;
     Program program;
     pid_t manager = -1;
+    pid_t rain = -1;
 };
-
-// Pixels that are lit at all, and grey ones (the unlit drop lines: red = green = blue).
-int LitPixels(const Picture &p) {
-    int lit = 0;
-    for (unsigned v : p.pixels)
-        lit += v != 0;
-    return lit;
-}
 
 // Waits for the window to show a drawn frame, and gives it.
 Picture DrawnPicture(Display *display, Window window) {
     Picture p;
-    for (int i = 0; i < 100; ++i, Pause(0.05)) {
+    const auto drawn = WaitFor("a drawn frame (over 5,000 lit pixels)", patience, [&] {
         p = Capture(display, window);
-        if (LitPixels(p) > 5000) break;
-    }
+        return LitPixels(p) > 5000;
+    });
+    if (!drawn) ADD_FAILURE() << drawn.message();
     return p;
 }
 
-int GreyPixels(const Picture &p) {
-    int grey = 0;
-    for (unsigned v : p.pixels) {
-        const unsigned r = v >> 16, g = (v >> 8) & 0xFF, b = v & 0xFF;
-        grey += r == g && g == b && r > 90 && r < 170;
-    }
-    return grey;
+// Waits until the window shows what the condition looks for in a picture.
+template <typename Condition>
+::testing::AssertionResult Shows(Display *display, Window window, const std::string &what,
+                                 Condition condition, double seconds = patience) {
+    return WaitFor(what, seconds, [&] { return condition(Capture(display, window)); });
 }
 
 TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds) {
@@ -96,56 +95,44 @@ TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds) {
     EXPECT_EQ(height, 384);
 
     const Picture first = DrawnPicture(display, window);
-    Pause(0.3);
-    const Picture second = Capture(display, window);
     EXPECT_GT(LitPixels(first), 10000);
-    EXPECT_NE(first.pixels, second.pixels) << "the picture does not move";
+    EXPECT_TRUE(Shows(display, window, "the picture to move",
+                      [&](const Picture &p) { return p.pixels != first.pixels; }));
 
     // F3 draws wireframe: the gaps between the lines are black.
+    const int filled = LitPixels(Capture(display, window));
     PressKey(display, window, "F3");
-    Pause(0.4);
-    const Picture wire = Capture(display, window);
-    EXPECT_LT(LitPixels(wire), LitPixels(second) * 9 / 10);
+    int wire = 0;
+    EXPECT_TRUE(Shows(display, window, "wireframe after F3 (under 9/10 of the lit pixels)",
+                      [&](const Picture &p) { return (wire = LitPixels(p)) < filled * 9 / 10; }));
     PressKey(display, window, "F4");
-    Pause(0.4);
-    EXPECT_GT(LitPixels(Capture(display, window)), LitPixels(wire) * 11 / 10);
+    EXPECT_TRUE(Shows(display, window, "filled drawing again after F4",
+                      [&](const Picture &p) { return LitPixels(p) > wire * 11 / 10; }));
 
-    // F2 held down drops rain at the keyboard's repeat rate: grey lines are in the air all
-    // the time. Without it only the timer's drop falls, about once a second for a fraction
-    // of one, mostly above the top of the view.
-    int withoutKey = 0, withKey = 0;
-    for (int i = 0; i < 5; ++i, Pause(0.1))
-        withoutKey += GreyPixels(Capture(display, window)) > 5;
+    // Held down, F2 drops rain at the keyboard's repeat rate. The timer alone drops one drop a
+    // second, which falls for 20 frames: two of its drops are never in the air together
+    // unless frames take over 50 ms, and then the held key drops one every frame.
     HoldKey(display, window, "F2", true);
-    Pause(1.2);
-    for (int i = 0; i < 5; ++i, Pause(0.05))
-        withKey += GreyPixels(Capture(display, window)) > 5;
+    EXPECT_TRUE(Shows(display, window, "two drop lines in the air at once while F2 is held",
+                      [](const Picture &p) { return DropLines(p) >= 2; }));
     HoldKey(display, window, "F2", false);
-    EXPECT_GE(withKey, 4);
-    EXPECT_LE(withoutKey, 2);
 
     PressKey(display, window, "Escape");
-    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_EQ(WaitForExit(program, patience), 0);
     EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no shutdown error is shown";
 }
 
-// How much the colour changes from one pixel to the next across the lit surface: ripples
-// under per-corner normals give fine shading that one normal for every vertex cannot.
-double Shading(const Picture &p) {
-    double sum = 0.0;
-    int count = 0;
-    for (int row = 0; row < p.height; ++row) {
-        for (int column = 1; column < p.width; ++column) {
-            const unsigned a = p.pixels[row * p.width + column - 1],
-                           b = p.pixels[row * p.width + column];
-            if (a == 0 || b == 0) continue;
-            sum += std::abs(int(a & 0xFF) - int(b & 0xFF)) +
-                   std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF));
-            ++count;
-        }
-    }
-    return count ? sum / count : 0.0;
+// Shading steps on the surface, in several pictures in a row: none at all while one normal
+// stands for the whole surface.
+auto FlatFor(int pictures) {
+    return [pictures, run = 0](const Picture &p) mutable {
+        run = ShadingSteps(p) < 1.0 ? run + 1 : 0;
+        return run >= pictures;
+    };
+}
+bool Shaded(const Picture &p) {
+    return ShadingSteps(p) > 20.0;
 }
 
 TEST_F(ProgramTest, NormalModesChangeTheShading) {
@@ -153,28 +140,28 @@ TEST_F(ProgramTest, NormalModesChangeTheShading) {
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
-    // Rain hard for a while, so the surface is full of ripples.
-    HoldKey(display, window, "F2", true);
-    Pause(2.0);
-    HoldKey(display, window, "F2", false);
-    const double smooth = Shading(Capture(display, window));
-    PressKey(display, window, "F7"); // one normal per cell
-    Pause(0.2);
-    const double face = Shading(Capture(display, window));
-    PressKey(display, window, "F8"); // none at all: every vertex has the same normal
-    Pause(0.2);
-    const double none = Shading(Capture(display, window));
-    PressKey(display, window, "F7"); // per corner again
-    Pause(0.2);
-    const double back = Shading(Capture(display, window));
-    std::printf("shading: per corner %.2f, per cell %.2f, none %.2f, per corner again %.2f\n",
-                smooth, face, none, back);
-    EXPECT_LT(none * 2.0, smooth) << "smooth " << smooth << ", per cell " << face << ", none "
-                                  << none;
-    EXPECT_LT(none * 2.0, face);
-    EXPECT_LT(none * 2.0, back);
+    // Rain of one kind throughout: every picture below is taken while it falls.
+    rain = StartRain(display, window);
+    ASSERT_TRUE(Shows(display, window, "drops in the air while F2 is tapped",
+                      [](const Picture &p) { return GreyPixels(p) > 5; }));
+    // Per-corner normals shade the ripples, but not at every swing angle: each wait below
+    // covers a whole swing.
+    EXPECT_TRUE(Shows(display, window, "shading by per-corner normals", Shaded));
+    // F7 and F8: no normals at all, so the surface keeps the one it was given last.
+    PressKey(display, window, "F7");
+    PressKey(display, window, "F8");
+    EXPECT_TRUE(Shows(display, window, "an unshaded surface after F7 and F8", FlatFor(10)));
+    // F7 brings the per-corner normals back.
+    PressKey(display, window, "F7");
+    EXPECT_TRUE(Shows(display, window, "per-corner shading again after F7", Shaded));
+    PressKey(display, window, "F7");
+    EXPECT_TRUE(Shows(display, window, "an unshaded surface after F7 again", FlatFor(10)));
+    // F8 alone gives one normal per cell, which shades too.
+    PressKey(display, window, "F8");
+    EXPECT_TRUE(Shows(display, window, "per-cell shading after F8", Shaded));
+    StopRain(rain);
     PressKey(display, window, "Escape");
-    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_EQ(WaitForExit(program, patience), 0);
 }
 
 TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager) {
@@ -183,31 +170,33 @@ TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager) {
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
     Minimise(display, window);
-    for (int i = 0; i < 40 && !IsMinimised(display, window); ++i)
-        Pause(0.05);
-    EXPECT_TRUE(IsMinimised(display, window));
+    ASSERT_TRUE(WaitFor("the window to be minimised", patience,
+                        [&] { return IsMinimised(display, window); }));
+    // It stays minimised a while, as a person's window would; nothing is measured meanwhile.
     Pause(0.5);
     Restore(display, window);
-    for (int i = 0; i < 40 && IsMinimised(display, window); ++i)
-        Pause(0.05);
-    ASSERT_FALSE(IsMinimised(display, window));
+    ASSERT_TRUE(WaitFor("the window to be restored", patience,
+                        [&] { return !IsMinimised(display, window); }));
     // Frames resume at the full size: the viewport came back with the restore.
     const Picture first = DrawnPicture(display, window);
-    Pause(0.3);
-    const Picture second = Capture(display, window);
     EXPECT_GT(LitPixels(first), 5000);
-    EXPECT_NE(first.pixels, second.pixels);
+    EXPECT_TRUE(Shows(display, window, "the picture to move again",
+                      [&](const Picture &p) { return p.pixels != first.pixels; }));
+    int x = 0, y = 0, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
     PressKey(display, window, "Escape");
-    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_EQ(WaitForExit(program, patience), 0);
 }
 
 TEST_F(ProgramTest, CloseBoxEndsWithZero) {
     Start("1024x768x24");
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
-    Pause(0.3);
+    DrawnPicture(display, window);
     CloseBox(display, window);
-    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_EQ(WaitForExit(program, patience), 0);
     EXPECT_EQ(BoxesShown(program).size(), 1u);
 }
 
@@ -218,10 +207,11 @@ TEST_F(ProgramTest, SignalsEndThroughTheNormalClose) {
         if (display) DisconnectDesktop(display);
         StopXServer(server);
         Start("1024x768x24");
-        ASSERT_NE(OpenWindowed(), 0u);
-        Pause(0.3);
+        const Window window = OpenWindowed();
+        ASSERT_NE(window, 0u);
+        DrawnPicture(display, window);
         kill(program.pid, signal);
-        EXPECT_EQ(WaitForExit(program, 10), 0) << "signal " << signal;
+        EXPECT_EQ(WaitForExit(program, patience), 0) << "signal " << signal;
         EXPECT_EQ(BoxesShown(program).size(), 1u);
     }
 }
@@ -229,7 +219,7 @@ TEST_F(ProgramTest, SignalsEndThroughTheNormalClose) {
 TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
     Start("512x384x16");
     Answer("Start FullScreen?", "Return");
-    Window window = WaitForWindow(display, "Purlen 1.2", 10);
+    Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_NE(window, 0u);
     int x = -1, y = -1, width = 0, height = 0;
     WindowGeometry(display, window, x, y, width, height);
@@ -238,43 +228,45 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 384);
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no fallback question";
-    EXPECT_TRUE(CursorHidden(display, window));
+    EXPECT_TRUE(CursorBecomes(display, window, true));
 
     // F1: windowed, under the second title, with the window's frame offset.
     DrawnPicture(display, window);
     PressKey(display, window, "F1");
-    EXPECT_TRUE(WaitUntilGone(display, window, 10));
-    window = WaitForWindow(display, "Drissa v1.1", 10);
+    EXPECT_TRUE(WaitUntilGone(display, window, patience));
+    window = WaitForWindow(display, "Drissa v1.1", patience);
     ASSERT_NE(window, 0u);
     EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
     WindowGeometry(display, window, x, y, width, height);
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 384);
     EXPECT_NE(x + y, 0);
-    EXPECT_FALSE(CursorHidden(display, window)) << "the cursor is back in a window";
+    EXPECT_TRUE(CursorBecomes(display, window, false)) << "the cursor is back in a window";
 
     // F3 then F1: wireframe does not survive the new context.
-    DrawnPicture(display, window);
+    const int filled = LitPixels(DrawnPicture(display, window));
     PressKey(display, window, "F3");
-    Pause(0.3);
-    const int wire = LitPixels(DrawnPicture(display, window));
+    int wire = 0;
+    EXPECT_TRUE(Shows(display, window, "wireframe after F3 (under 9/10 of the lit pixels)",
+                      [&](const Picture &p) { return (wire = LitPixels(p)) < filled * 9 / 10; }));
     PressKey(display, window, "F1");
-    EXPECT_TRUE(WaitUntilGone(display, window, 10));
-    window = WaitForWindow(display, "Drissa v1.1", 10);
+    EXPECT_TRUE(WaitUntilGone(display, window, patience));
+    window = WaitForWindow(display, "Drissa v1.1", patience);
     ASSERT_NE(window, 0u);
     WindowGeometry(display, window, x, y, width, height);
     EXPECT_EQ(x + y, 0) << "fullscreen again";
-    EXPECT_GT(LitPixels(DrawnPicture(display, window)), wire * 11 / 10);
+    EXPECT_TRUE(Shows(display, window, "filled drawing in the new context",
+                      [&](const Picture &p) { return LitPixels(p) > wire * 11 / 10; }));
 
     PressKey(display, window, "Escape");
-    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_EQ(WaitForExit(program, patience), 0);
 }
 
 TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
     Start("1024x768x24");
     Answer("Start FullScreen?", "Return");
     Answer("Tovik GL", "Return");
-    const Window window = WaitForWindow(display, "Purlen 1.2", 10);
+    const Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_NE(window, 0u);
     int x = 0, y = 0, width = 0, height = 0;
     WindowGeometry(display, window, x, y, width, height);
@@ -284,7 +276,7 @@ TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], fallbackBox);
     PressKey(display, window, "Escape");
-    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_EQ(WaitForExit(program, patience), 0);
 }
 
 TEST_F(ProgramTest, RefusedFallbackClosesWithOne) {
@@ -292,18 +284,31 @@ TEST_F(ProgramTest, RefusedFallbackClosesWithOne) {
     Answer("Start FullScreen?", "Return");
     Answer("Tovik GL", "Escape");
     Answer("ERROR", "Return");
-    EXPECT_EQ(WaitForExit(program, 10), 1);
+    EXPECT_EQ(WaitForExit(program, patience), 1);
     const auto boxes = BoxesShown(program);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[1], fallbackBox);
     EXPECT_EQ(boxes[2], closeBox);
 }
 
+// The screen's size, once it is the expected one.
+::testing::AssertionResult ScreenBecomes(Display *display, int width, int height) {
+    int w = 0, h = 0;
+    auto result =
+        WaitFor("the screen to be " + std::to_string(width) + " x " + std::to_string(height),
+                patience, [&] {
+                    ScreenSize(display, w, h);
+                    return w == width && h == height;
+                });
+    if (!result) result << " (it is " << w << " x " << h << ")";
+    return result;
+}
+
 // On an X server that really changes its mode, the display is at 512 x 384 while the program
 // runs fullscreen, and back at 1024 x 768 however it ends.
 TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut) {
     XServer server = StartDummyXorg();
-    if (server.display.empty()) GTEST_SKIP() << "Xorg with the dummy driver could not start here";
+    if (server.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
     UseXServer(server);
     Display *display = ConnectDesktop();
     ASSERT_NE(display, nullptr);
@@ -318,35 +323,33 @@ TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut) {
          {Way{"Esc", 0, 0, false}, Way{"close box", 0, 0, true}, Way{"SIGTERM", SIGTERM, 0, false},
           Way{"SIGINT", SIGINT, 0, false}, Way{"SIGHUP", SIGHUP, 0, false},
           Way{"F1 twice, then Esc", 0, 2, false}, Way{"failed reopening", 0, 2, false, 3}}) {
+        SCOPED_TRACE(way.name);
         if (way.failingContext)
             setenv("RAINFIELD_FAIL_CONTEXT", std::to_string(way.failingContext).c_str(), 1);
         Program program = StartProgram();
         unsetenv("RAINFIELD_FAIL_CONTEXT");
-        const Window box = WaitForWindow(display, "Start FullScreen?", 10);
-        ASSERT_NE(box, 0u) << way.name;
+        const Window box = WaitForWindow(display, "Start FullScreen?", patience);
+        ASSERT_NE(box, 0u);
         PressKey(display, box, "Return");
-        Window window = WaitForWindow(display, "Purlen 1.2", 10);
-        ASSERT_NE(window, 0u) << way.name;
-        Pause(0.3);
-        int width = 0, height = 0;
-        ScreenSize(display, width, height);
-        EXPECT_EQ(width, 512) << way.name;
-        EXPECT_EQ(height, 384) << way.name;
+        Window window = WaitForWindow(display, "Purlen 1.2", patience);
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(ScreenBecomes(display, 512, 384));
+        DrawnPicture(display, window);
         for (int i = 0; i < way.f1Presses; ++i) {
             PressKey(display, window, "F1");
-            EXPECT_TRUE(WaitUntilGone(display, window, 10));
+            EXPECT_TRUE(WaitUntilGone(display, window, patience));
             if (way.failingContext == i + 2) break;
-            window = WaitForWindow(display, "Drissa v1.1", 10);
-            ASSERT_NE(window, 0u) << way.name;
-            Pause(0.3);
-            ScreenSize(display, width, height);
-            EXPECT_EQ(width, i % 2 == 0 ? 1024 : 512) << way.name << " after F1 " << i + 1;
+            window = WaitForWindow(display, "Drissa v1.1", patience);
+            ASSERT_NE(window, 0u);
+            EXPECT_TRUE(ScreenBecomes(display, i % 2 == 0 ? 1024 : 512, i % 2 == 0 ? 768 : 384))
+                << "after F1 " << i + 1;
+            DrawnPicture(display, window);
         }
         int expectedCode = 0;
         size_t expectedBoxes = 1;
         if (way.failingContext) {
-            const Window box = WaitForWindow(display, "ERROR", 10);
-            ASSERT_NE(box, 0u) << way.name;
+            const Window box = WaitForWindow(display, "ERROR", patience);
+            ASSERT_NE(box, 0u);
             PressKey(display, box, "Return");
             expectedCode = 1;
             expectedBoxes = 2;
@@ -357,13 +360,15 @@ TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut) {
         } else {
             PressKey(display, window, "Escape");
         }
-        const int code = WaitForExit(program, 10);
-        EXPECT_EQ(code, expectedCode) << way.name;
+        const int code = WaitForExit(program, patience);
+        EXPECT_EQ(code, expectedCode);
+        // The program gives the mode back before it ends, so the screen shows it already.
+        int width = 0, height = 0;
         ScreenSize(display, width, height);
-        EXPECT_EQ(width, 1024) << way.name;
-        EXPECT_EQ(height, 768) << way.name;
+        EXPECT_EQ(width, 1024);
+        EXPECT_EQ(height, 768);
         const auto boxes = BoxesShown(program);
-        EXPECT_EQ(boxes.size(), expectedBoxes) << way.name;
+        EXPECT_EQ(boxes.size(), expectedBoxes);
         if (way.failingContext && boxes.size() == 2) {
             EXPECT_EQ(boxes[1], "ERROR|Can't Create A GL Rendering Context.|1");
         }
@@ -375,28 +380,26 @@ TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut) {
     StopXServer(server);
 }
 
-int ResidentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoi(line.substr(6));
-    }
-    return -1;
+double SecondsBetween(std::chrono::steady_clock::time_point from,
+                      std::chrono::steady_clock::time_point to) {
+    return std::max(0.0, std::chrono::duration<double>(to - from).count());
 }
 
 TEST_F(ProgramTest, LosingTheXServerEndsItAtOnceWithAReason) {
     Start("1024x768x24");
-    ASSERT_NE(OpenWindowed(), 0u);
-    DrawnPicture(display, WaitForWindow(display, "Purlen 1.2", 1));
+    const Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    DrawnPicture(display, window);
     DisconnectDesktop(display);
     display = nullptr;
+    // Timed from the moment the server has gone, whatever it took the server to go.
     StopXServer(server);
-    const auto start = std::chrono::steady_clock::now();
-    const int code = WaitForExit(program, 5);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto gone = std::chrono::steady_clock::now();
+    const int code = WaitForExit(program, patience);
+    const double seconds = SecondsBetween(gone, program.endedAt);
     EXPECT_GT(code, 0);
     EXPECT_LT(code, 128) << "ended by a signal";
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, 1.0) << "from the server's end to the program's";
     const std::string error = ErrorText(program);
     EXPECT_NE(error.find("X connection"), std::string::npos) << error;
 }
@@ -416,48 +419,72 @@ TEST_F(ProgramTest, KeyStormLeavesItResponsive) {
     const Picture during = Capture(display, window);
     EXPECT_GT(LitPixels(during), 5000) << "still drawing";
     PressKey(display, window, "Escape");
-    EXPECT_EQ(WaitForExit(program, 20), 0);
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+}
+
+// The median of some readings of resident memory.
+int MedianKiB(std::vector<int> readings) {
+    std::sort(readings.begin(), readings.end());
+    return readings.empty() ? -1 : readings[readings.size() / 2];
 }
 
 TEST_F(ProgramTest, TwoHundredSwitchesLeaveNothingBehind) {
+    // The program writes its resident memory as each new context is made: at the same point
+    // of every switch, with the allocator's free pages given back.
+    char memoryLog[] = "/tmp/rainfield-memory-XXXXXX";
+    close(mkstemp(memoryLog));
+    setenv("RAINFIELD_MEMORY_LOG", memoryLog, 1);
     Start("512x384x16");
+    unsetenv("RAINFIELD_MEMORY_LOG");
     Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
-    int residentAfterTen = 0;
     for (int i = 1; i <= 200; ++i) {
         DrawnPicture(display, window);
         PressKey(display, window, "F1");
-        ASSERT_TRUE(WaitUntilGone(display, window, 10)) << "switch " << i;
-        window = WaitForWindow(display, "Drissa v1.1", 10);
+        ASSERT_TRUE(WaitUntilGone(display, window, patience)) << "switch " << i;
+        window = WaitForWindow(display, "Drissa v1.1", patience);
         ASSERT_NE(window, 0u) << "switch " << i;
-        if (i == 10) residentAfterTen = ResidentKiB(program.pid);
     }
-    DrawnPicture(display, window);
-    const int residentAfter200 = ResidentKiB(program.pid);
-#if !defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer freed memory is held in quarantine, so only the plain build's
-    // figure says anything about leaks.
-    EXPECT_LE(residentAfter200 - residentAfterTen, 2048)
-        << residentAfterTen << " KiB after 10 switches, " << residentAfter200 << " after 200";
-#endif
-    std::printf("resident memory: %d KiB after 10 switches, %d KiB after 200\n", residentAfterTen,
-                residentAfter200);
     EXPECT_EQ(OurWindows(display), 1);
     EXPECT_GT(LitPixels(DrawnPicture(display, window)), 5000);
     PressKey(display, window, "Escape");
-    EXPECT_EQ(WaitForExit(program, 10), 0);
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+
+    // Warm-up (SDL's, Mesa's and the C library's own caches) goes on for some dozen switches;
+    // growth is measured after it, from switches 41 to 50 to switches 191 to 200. The first
+    // reading is the first opening's.
+    std::vector<int> readings;
+    std::ifstream in(memoryLog);
+    for (int kib = 0; in >> kib;)
+        readings.push_back(kib);
+    unlink(memoryLog);
+    ASSERT_EQ(readings.size(), 201u) << "one reading for each context";
+    const int about50 = MedianKiB({readings.begin() + 41, readings.begin() + 51});
+    const int about200 = MedianKiB({readings.begin() + 191, readings.end()});
+    std::printf("resident memory: %d KiB about the 50th switch, %d KiB about the 200th\n", about50,
+                about200);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory is held in quarantine, so only the plain build's
+    // figure says anything about leaks. A leak of 10 KiB a switch would add 1,500 KiB.
+    EXPECT_LE(about200 - about50, 1024)
+        << about50 << " KiB about the 50th switch, " << about200 << " about the 200th";
+#endif
 }
 
 TEST(ProgramWithoutDisplay, SaysSoAndEndsWithOne) {
     for (const char *where : {"", ":191"}) {
+        SCOPED_TRACE(std::string("DISPLAY=") + where);
         setenv("DISPLAY", where, 1);
-        const auto start = std::chrono::steady_clock::now();
         Program program = StartProgram();
-        const int code = WaitForExit(program, 5);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(code, 1) << "DISPLAY=" << where;
-        EXPECT_LT(seconds, 1.0);
+        // Timed from its saying so, not from its start, which a loaded machine may slow.
+        std::chrono::steady_clock::time_point said;
+        EXPECT_TRUE(WaitFor("the line that says there is no display", patience, [&] {
+            said = std::chrono::steady_clock::now();
+            return ErrorText(program).find('\n') != std::string::npos;
+        }));
+        const int code = WaitForExit(program, patience);
+        EXPECT_EQ(code, 1);
+        EXPECT_LT(SecondsBetween(said, program.endedAt), 1.0) << "from the line to the end";
         const std::string error = ErrorText(program);
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         EXPECT_NE(error.find("cannot open the display"), std::string::npos) << error;

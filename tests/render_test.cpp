@@ -1,6 +1,7 @@
 // The render state, the projection and one frame's GL call stream, in a real Mesa context on a
 // private Xvfb. Every GL entry point the renderer uses is recorded and forwarded to real GL.
 #include "render.h"
+#include "support/floor_frame.h"
 #include "support/gl_recorder.h"
 #include "support/gl_window.h"
 #include "support/rain.h"
@@ -325,6 +326,34 @@ TEST_F(RenderTest, DropIsAGreyLineBelowItsHeightAndLeavesBlendingOn) {
     EXPECT_EQ(CallsOf(Gl::Begin).size(), 9802u);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(dropHeights[10][20], 95.0f); // and the model advanced
+}
+
+TEST_F(RenderTest, TheBenchmarksFloorSendsTheFramesVeryStream) {
+    // Whatever the benchmark compares the frame against must cost what the frame costs the
+    // driver: the same calls with the same arguments, in every normal mode, drops included.
+    struct Mode {
+        bool smooth, face;
+    };
+    for (const Mode &mode : {Mode{true, true}, Mode{false, true}, Mode{false, false}}) {
+        SCOPED_TRACE(mode.smooth ? "per corner" : mode.face ? "per cell" : "none");
+        smoothNormals = mode.smooth;
+        faceNormals = mode.face;
+        PrepareRain();
+        frameCount = 183;
+        const FloorFrame floor = PrecomputeFloor();
+        RecordFrame();
+        const std::vector<GlCall> frame = glCalls;
+        glCalls.clear();
+        glRecording = true;
+        DrawFloor(floor);
+        glRecording = false;
+        ASSERT_EQ(glCalls.size(), frame.size());
+        EXPECT_GT(CallsOf(Gl::Begin).size(), 9801u) << "drops in the air";
+        for (size_t i = 0; i < frame.size(); ++i) {
+            ASSERT_EQ(glCalls[i].op, frame[i].op) << "call " << i;
+            ASSERT_EQ(glCalls[i].a, frame[i].a) << "call " << i;
+        }
+    }
 }
 
 std::vector<unsigned char> ReadBackBuffer() {

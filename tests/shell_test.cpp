@@ -5,6 +5,7 @@
 #include "sdl_platform.h"
 #include "shell.h"
 #include "support/platform_environment.h"
+#include "support/wait.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -44,6 +45,12 @@ std::vector<MSG> Drain() {
     return messages;
 }
 
+// Hands an SDL event watch to a lambda.
+template <typename Watch> int CallWatch(void *watch, SDL_Event *event) {
+    (*static_cast<Watch *>(watch))(event);
+    return 0;
+}
+
 class LayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -54,7 +61,21 @@ class LayerTest : public ::testing::Test {
                                  nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOW);
-        SDL_Delay(200);
+        // The server's answers to the mapping (configure, expose) come a moment later; the
+        // cases start once the last of them, the expose, has been read.
+        bool exposed = false;
+        const Uint32 id = WindowId();
+        auto watch = [&](SDL_Event *event) {
+            exposed |= event->type == SDL_WINDOWEVENT && event->window.windowID == id &&
+                       event->window.event == SDL_WINDOWEVENT_EXPOSED;
+        };
+        SDL_AddEventWatch(CallWatch<decltype(watch)>, &watch);
+        const auto shown = WaitFor("the new window to be exposed", patience, [&] {
+            Drain();
+            return exposed;
+        });
+        SDL_DelEventWatch(CallWatch<decltype(watch)>, &watch);
+        ASSERT_TRUE(shown);
         Drain();
     }
     void TearDown() override {
@@ -462,6 +483,17 @@ TEST_F(ShellTest, WindowProcByItsTable) {
     }
     EXPECT_EQ(keyDown, before);
     EXPECT_FALSE(windowActive == false);
+
+    // System keys are left to the default handling: Alt+A sets nothing, Alt+F4 closes.
+    Drain();
+    EXPECT_EQ(WindowProc(windowHandle, WM_SYSKEYDOWN, 'A', bit29 | 1), 0);
+    EXPECT_EQ(WindowProc(windowHandle, WM_SYSKEYUP, 'A', bit29 | bit30 | bit31 | 1), 0);
+    EXPECT_EQ(keyDown, before);
+    WindowProc(windowHandle, WM_SYSKEYDOWN, VK_F4, bit29 | 1);
+    EXPECT_FALSE(keyDown[VK_F4]);
+    const auto altF4 = Drain();
+    ASSERT_EQ(altF4.size(), 1u) << "Alt+F4 goes to the default, which closes the window";
+    EXPECT_EQ(altF4[0].message, WM_QUIT);
 
     // Size: the viewport follows; a minimised window's 0 x 0 gives 0 x 1.
     struct Size {

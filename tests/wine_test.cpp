@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <unistd.h>
 
 #ifndef RAINFIELD_WINDOWS_BINARY
@@ -33,23 +31,6 @@ class WinePrefixEnvironment : public ::testing::Environment {
     }
     void TearDown() override { RemoveWinePrefix(winePrefix); }
 };
-
-int LitPixels(const Picture &p) {
-    int lit = 0;
-    for (unsigned v : p.pixels)
-        lit += v != 0;
-    return lit;
-}
-
-// The unlit drop lines: red = green = blue, a middle grey.
-int GreyPixels(const Picture &p) {
-    int grey = 0;
-    for (unsigned v : p.pixels) {
-        const unsigned r = v >> 16, g = (v >> 8) & 0xFF, b = v & 0xFF;
-        grey += r == g && g == b && r > 90 && r < 170;
-    }
-    return grey;
-}
 
 class WineProgramTest : public ::testing::Test {
   protected:
@@ -86,14 +67,6 @@ class WineProgramTest : public ::testing::Test {
         return window;
     }
 
-    // Of this many pictures of the window, how many show a drop line.
-    int RainyCaptures(Window window, int pictures) {
-        int rainy = 0;
-        for (int i = 0; i < pictures; ++i)
-            rainy += GreyPixels(Capture(display, window)) > 5;
-        return rainy;
-    }
-
     XServer server;
     Display *display = nullptr;
     Program program;
@@ -127,16 +100,11 @@ TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
     EXPECT_TRUE(WaitFor("filled drawing again", patience,
                         [&] { return LitPixels(Capture(display, window)) > wire * 11 / 10; }));
 
-    // F2 held drops rain at the keyboard's repeat rate, so that a drop line is in the air
-    // nearly all the time; the timer's one drop a second is in the air for a fraction of it.
-    EXPECT_LT(RainyCaptures(window, 20), 16) << "of 20 pictures without F2";
+    // Held down, F2 drops rain at the keyboard's repeat rate: two drop lines in the air at
+    // once, which the timer's one drop a second never gives unless frames take over 50 ms.
     HoldKey(display, window, "F2", true);
-    std::deque<bool> last;
-    EXPECT_TRUE(WaitFor("drop lines in 16 of the last 20 pictures while F2 is held", patience, [&] {
-        last.push_back(RainyCaptures(window, 1) == 1);
-        if (last.size() > 20) last.pop_front();
-        return std::count(last.begin(), last.end(), true) >= 16;
-    }));
+    EXPECT_TRUE(WaitFor("two drop lines in the air at once while F2 is held", patience,
+                        [&] { return DropLines(Capture(display, window)) >= 2; }));
     HoldKey(display, window, "F2", false);
 
     PressKey(display, window, "Escape");

@@ -64,6 +64,26 @@ Window FindWindow(Display *display, const std::string &title) {
     return FindBelow(display, DefaultRootWindow(display), title, 2);
 }
 
+// The titles of the windows shown now, for a failure that says what there was instead.
+void ShownTitles(Display *display, Window parentWindow, int depth, std::string &titles) {
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parentWindow, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        if (const std::string title = Title(display, children[i]); !title.empty()) {
+            titles += titles.empty() ? "\"" : ", \"";
+            titles += title + "\"";
+        }
+        if (depth > 0) ShownTitles(display, children[i], depth - 1, titles);
+    }
+    if (children) XFree(children);
+}
+
 int IgnoreErrors(Display *, XErrorEvent *) {
     return 0;
 }
@@ -114,7 +134,11 @@ Window WaitForWindow(Display *display, const std::string &title, double seconds)
     Window found = 0;
     const auto shown = WaitFor("a window titled \"" + title + "\"", seconds,
                                [&] { return (found = FindWindow(display, title)) != 0; });
-    if (!shown) ADD_FAILURE() << shown.message();
+    if (!shown) {
+        std::string titles;
+        ShownTitles(display, DefaultRootWindow(display), 2, titles);
+        ADD_FAILURE() << shown.message() << "; shown: " << (titles.empty() ? "nothing" : titles);
+    }
     return found;
 }
 
@@ -151,13 +175,13 @@ void HoldKey(Display *display, Window window, const char *keyName, bool down) {
     if (down) {
         XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
         XSync(display, False);
-        for (int i = 0; i < 40; ++i) {
+        const auto focused = WaitFor("the window to take the keyboard focus", patience, [&] {
             Window focus = 0;
             int revert = 0;
             XGetInputFocus(display, &focus, &revert);
-            if (focus == window) break;
-            Pause(0.025);
-        }
+            return focus == window;
+        });
+        if (!focused) ADD_FAILURE() << focused.message() << " (for " << keyName << ")";
     }
     const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName));
     XTestFakeKeyEvent(display, code, down ? True : False, 0);
@@ -165,11 +189,53 @@ void HoldKey(Display *display, Window window, const char *keyName, bool down) {
 }
 
 void PressKey(Display *display, Window window, const char *keyName) {
-    // Held for a tenth of a second, as a person's finger does: the program looks at held
-    // keys once per frame, so a press and release within one frame would go unseen.
+    // Held a quarter of a second, as a person's finger does: the program looks at held keys
+    // once per frame, so a press and release within one frame would go unseen, and on a
+    // loaded machine a frame now and then takes over a tenth. X repeats a key only after
+    // 0.66 s, so the press is one key-down.
     HoldKey(display, window, keyName, true);
-    Pause(0.1);
+    Pause(0.25);
     HoldKey(display, window, keyName, false);
+}
+
+namespace {
+volatile std::sig_atomic_t rainStopping = 0;
+void OnStopRain(int) {
+    rainStopping = 1;
+}
+} // namespace
+
+pid_t StartRain(Display *display, Window window) {
+    // The focus is given here, once: the taps only press and release.
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The child talks to the server on a connection of its own and never returns into the
+    // test framework.
+    struct sigaction stop {};
+    stop.sa_handler = OnStopRain;
+    sigaction(SIGTERM, &stop, nullptr);
+    Display *own = XOpenDisplay(nullptr);
+    if (!own) _exit(1);
+    const KeyCode f2 = XKeysymToKeycode(own, XStringToKeysym("F2"));
+    while (!rainStopping) {
+        XTestFakeKeyEvent(own, f2, True, 0);
+        XSync(own, False);
+        Pause(0.1);
+        XTestFakeKeyEvent(own, f2, False, 0);
+        XSync(own, False);
+        Pause(0.05);
+    }
+    XCloseDisplay(own);
+    _exit(0);
+}
+
+void StopRain(pid_t &rain) {
+    if (rain <= 0) return;
+    kill(rain, SIGTERM);
+    waitpid(rain, nullptr, 0);
+    rain = -1;
 }
 
 void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height) {
@@ -222,27 +288,26 @@ Picture Capture(Display *display, Window window) {
     return picture;
 }
 
-bool CursorHidden(Display *display, Window window) {
+::testing::AssertionResult CursorBecomes(Display *display, Window window, bool hidden) {
     int x = 0, y = 0, width = 0, height = 0;
     WindowGeometry(display, window, x, y, width, height);
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x + width / 2,
                  y + height / 2);
     XSync(display, False);
     // The cursor follows the pointer and the window's own setting a moment later.
-    bool blank = false;
-    for (int attempt = 0; attempt < 20 && !blank; ++attempt) {
-        Pause(0.05);
-        XFixesCursorImage *cursor = XFixesGetCursorImage(display);
-        if (!cursor) return false;
-        blank = true;
-        for (unsigned i = 0; i < unsigned(cursor->width) * cursor->height; ++i)
-            blank &= (cursor->pixels[i] >> 24) == 0;
-        XFree(cursor);
-    }
-    return blank;
+    return WaitFor(hidden ? "a blank cursor over the window" : "a visible cursor over the window",
+                   patience, [&] {
+                       XFixesCursorImage *cursor = XFixesGetCursorImage(display);
+                       if (!cursor) return false;
+                       bool blank = true;
+                       for (unsigned i = 0; i < unsigned(cursor->width) * cursor->height; ++i)
+                           blank &= (cursor->pixels[i] >> 24) == 0;
+                       XFree(cursor);
+                       return blank == hidden;
+                   });
 }
 
-pid_t StartWindowManager() {
+pid_t StartWindowManager(Display *display) {
     const pid_t pid = fork();
     if (pid == 0) {
         const int devnull = open("/dev/null", O_RDWR);
@@ -251,7 +316,36 @@ pid_t StartWindowManager() {
         execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
         _exit(127);
     }
-    Pause(0.5);
+    if (pid < 0) return -1;
+    // A window manager has the screen once it owns the screen's WM_S0 selection, redirects
+    // the mapping of the root's children, and has put up its EWMH check window (openbox does
+    // that last of the three, when it is ready to manage).
+    const Atom managerSelection = XInternAtom(display, "WM_S0", False);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window root = DefaultRootWindow(display);
+    bool ended = false;
+    const auto owned = WaitFor("openbox to manage the screen", patience, [&] {
+        ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (ended) return true;
+        XWindowAttributes attributes{};
+        if (XGetSelectionOwner(display, managerSelection) == None ||
+            !XGetWindowAttributes(display, root, &attributes) ||
+            !(attributes.all_event_masks & SubstructureRedirectMask))
+            return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *value = nullptr;
+        const bool checked = XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type,
+                                                &format, &items, &after, &value) == Success &&
+                             items == 1;
+        if (value) XFree(value);
+        return checked;
+    });
+    if (ended || !owned) {
+        if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        return -1;
+    }
     return pid;
 }
 
@@ -301,26 +395,46 @@ void CloseBox(Display *display, Window window) {
                       NoEventMask);
 }
 
-int WaitForExit(Program &program, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+namespace {
+
+// The program's exit code once it has ended, or -1 while it runs.
+int Reap(Program &program) {
     int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
-            program.pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        Pause(0.02);
-    }
+    if (program.pid <= 0 || waitpid(program.pid, &status, WNOHANG) != program.pid) return -1;
+    program.pid = -1;
+    program.endedAt = std::chrono::steady_clock::now();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+int WaitForExit(Program &program, double seconds) {
+    int code = -1;
+    const auto ended =
+        WaitFor("the program to end", seconds, [&] { return (code = Reap(program)) >= 0; });
+    if (ended) return code;
+    ADD_FAILURE() << ended.message();
     kill(program.pid, SIGKILL);
-    waitpid(program.pid, &status, 0);
+    waitpid(program.pid, nullptr, 0);
     program.pid = -1;
     return -1;
 }
 
 void ForgetProgram(Program &program) {
-    if (program.pid > 0) WaitForExit(program, 0);
+    if (program.pid > 0) {
+        kill(program.pid, SIGKILL);
+        waitpid(program.pid, nullptr, 0);
+        program.pid = -1;
+    }
     unlink(program.boxLog.c_str());
     unlink(program.errorLog.c_str());
+}
+
+bool Running(const Program &program) {
+    siginfo_t info{};
+    return program.pid > 0 &&
+           waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 std::string ErrorText(const Program &program) {

@@ -2,7 +2,11 @@
 // focuses them, presses keys through XTest, reads their pixels, and watches the process.
 #pragma once
 
+#include "picture.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -15,13 +19,9 @@ using Window = unsigned long;
 
 struct Program {
     pid_t pid = -1;
-    std::string boxLog;   // one line per message box: caption|text|buttons
-    std::string errorLog; // its standard error
-};
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned> pixels; // 0xRRGGBB
+    std::string boxLog;                            // one line per message box: caption|text|buttons
+    std::string errorLog;                          // its standard error
+    std::chrono::steady_clock::time_point endedAt; // when WaitForExit saw it end
 };
 
 // Opens the display named by DISPLAY for the test; null if it cannot.
@@ -43,16 +43,23 @@ bool WindowExists(Display *display, const std::string &title);
 void PressKey(Display *display, Window window, const char *keyName);
 // Presses or releases the key alone, to look at the window while it is held.
 void HoldKey(Display *display, Window window, const char *keyName, bool down);
+// Taps F2 into the window at a steady rate (held 0.1 s, then 0.05 s up) from a process of its
+// own, so that it rains alike whatever other keys the test presses meanwhile; a held key
+// would stop repeating as soon as another went down. And stops the taps.
+pid_t StartRain(Display *display, Window window);
+void StopRain(pid_t &rain);
 // The window's size and position on the screen.
 void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height);
 // The screen's size now, as its current mode gives it.
 void ScreenSize(Display *display, int &width, int &height);
 // What the window shows now.
 Picture Capture(Display *display, Window window);
-// Puts the pointer over the window; true if the cursor shown there is blank.
-bool CursorHidden(Display *display, Window window);
-// Starts a window manager (openbox) on the display, and ends it.
-pid_t StartWindowManager();
+// Puts the pointer over the window and waits until the cursor shown there is blank (hidden)
+// or visible.
+::testing::AssertionResult CursorBecomes(Display *display, Window window, bool hidden);
+// Starts a window manager (openbox) on the display and waits until it manages the screen;
+// -1 if it cannot. And ends it.
+pid_t StartWindowManager(Display *display);
 void StopWindowManager(pid_t &pid);
 // Minimises the window and brings it back, through the window manager.
 void Minimise(Display *display, Window window);
@@ -60,16 +67,18 @@ void Restore(Display *display, Window window);
 bool IsMinimised(Display *display, Window window);
 // Asks the window to close as a window manager's close box does.
 void CloseBox(Display *display, Window window);
-// Waits up to the given seconds for the program to end; its exit code, or -1 (still running,
-// killed then) or 128 + signal.
+// Waits up to the given seconds for the program to end; its exit code or 128 + signal. -1,
+// and a failure, if it was still running (it is killed then).
 int WaitForExit(Program &program, double seconds);
-// Removes the program's logs.
+// Kills the program if it still runs, and removes its logs.
 void ForgetProgram(Program &program);
+// Whether the program is still running; it is not reaped.
+bool Running(const Program &program);
 // What the program has written to its standard error so far.
 std::string ErrorText(const Program &program);
 // The message boxes the program has shown so far.
 std::vector<std::string> BoxesShown(const Program &program);
-// Sleeps.
+// Sleeps: for holding a key, never for waiting until something has happened.
 void Pause(double seconds);
 
 // Other programs than the one built here: the trace build, and Windows programs under Wine.

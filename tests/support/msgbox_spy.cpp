@@ -1,12 +1,16 @@
 // Preloaded into the real program by the end-to-end tests: writes each message box's caption
 // and text to the file named by RAINFIELD_MSGBOX_LOG, then shows the real box. When
-// RAINFIELD_FAIL_CONTEXT is N, the Nth OpenGL context cannot be made. Every swap interval the
-// program sets is written to the file named by RAINFIELD_SWAP_LOG.
+// RAINFIELD_FAIL_CONTEXT is N, the Nth OpenGL context cannot be made. When
+// RAINFIELD_MEMORY_LOG names a file, each new OpenGL context first writes there the resident
+// memory in KiB, once the allocator has given back every free page it holds. Every swap
+// interval the program sets is written to the file named by RAINFIELD_SWAP_LOG.
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <string>
+#include <unistd.h>
 
 extern "C" int SDL_ShowMessageBox(const SDL_MessageBoxData *data, int *buttonid) {
     using Real = int (*)(const SDL_MessageBoxData *, int *);
@@ -27,6 +31,20 @@ extern "C" SDL_GLContext SDL_GL_CreateContext(SDL_Window *window) {
     using Real = SDL_GLContext (*)(SDL_Window *);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GL_CreateContext"));
     static int made = 0;
+    if (const char *path = std::getenv("RAINFIELD_MEMORY_LOG")) {
+        // NOTE: freed memory stays resident in the allocator's holes and at the top of its
+        // heap until it is trimmed; a leak would first fill those holes and not show at all.
+        malloc_trim(0);
+        long pages = 0, resident = 0;
+        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            std::fclose(statm);
+        }
+        if (FILE *log = std::fopen(path, "a")) {
+            std::fprintf(log, "%ld\n", resident * (sysconf(_SC_PAGESIZE) / 1024));
+            std::fclose(log);
+        }
+    }
     const char *failing = std::getenv("RAINFIELD_FAIL_CONTEXT");
     if (failing && ++made == std::atoi(failing)) {
         SDL_SetError("no context, as the test asked");

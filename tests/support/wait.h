@@ -2,31 +2,24 @@
 // that waits says what it waited for, so that a timeout reads as the fault it is.
 #pragma once
 
+#include "poll.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 // How long anything a test waits for may take. Long, because it is spent only when the thing
 // never happens, and a loaded machine or a sanitizer build may be slow to get there.
 inline constexpr double patience = 30.0;
 
-// Polls the condition every 20 ms until it holds; a failure that names what was awaited once
-// the seconds are up. The condition is tried once more at the deadline.
+// Polls the condition until it holds; a failure that names what was awaited once the seconds
+// are up.
 template <typename Condition>
 ::testing::AssertionResult WaitFor(const std::string &what, double seconds, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        const bool last = std::chrono::steady_clock::now() >= end;
-        if (condition()) return ::testing::AssertionSuccess();
-        if (last) {
-            return ::testing::AssertionFailure()
-                   << "waited " << seconds << " s for " << what << ", in vain";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (PollUntil(seconds, condition)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "waited " << seconds << " s for " << what << ", in vain";
 }
 
 // True where the tests run as CI runs them: there, a test that cannot get what it needs (the

@@ -1,4 +1,5 @@
 #include "xserver.h"
+#include "poll.h"
 
 #include <cerrno>
 #include <csignal>
@@ -41,7 +42,7 @@ XServer StartWithDisplayFd(std::vector<std::string> arguments) {
     }
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+    while (number.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0) {
         char buffer[32] = {};
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n <= 0) break;
@@ -101,18 +102,12 @@ XServer StartDummyXorg() {
 
 void StopXServer(XServer &server) {
     if (server.pid > 0) {
+        // Asked to end, a server closes its clients' connections first; one that does not
+        // end on its own is killed.
         kill(server.pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(server.pid, &status, WNOHANG) == server.pid) {
-                server.pid = -1;
-                break;
-            }
-            usleep(50000);
-        }
-        if (server.pid > 0) {
+        if (!PollUntil(10, [&] { return waitpid(server.pid, nullptr, WNOHANG) == server.pid; })) {
             kill(server.pid, SIGKILL);
-            waitpid(server.pid, &status, 0);
+            waitpid(server.pid, nullptr, 0);
         }
     }
     server.pid = -1;

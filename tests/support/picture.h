@@ -1,0 +1,88 @@
+// What a test reads off a captured frame: how much of it is lit, the grey drop lines, and how
+// much the lit surface is shaded.
+#pragma once
+
+#include <cstdlib>
+#include <vector>
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels; // 0xRRGGBB
+};
+
+// Pixels that are lit at all.
+inline int LitPixels(const Picture &p) {
+    int lit = 0;
+    for (unsigned v : p.pixels)
+        lit += v != 0;
+    return lit;
+}
+
+// Red, green and blue alike: the unlit drop lines, and the black background.
+inline bool IsGrey(unsigned v) {
+    return (v >> 16) == ((v >> 8) & 0xFF) && ((v >> 8) & 0xFF) == (v & 0xFF);
+}
+
+// A pixel of a drop line: grey, neither black nor white.
+inline bool IsDropLine(unsigned v) {
+    return IsGrey(v) && (v & 0xFF) > 90 && (v & 0xFF) < 170;
+}
+
+// Pixels of the drop lines.
+inline int GreyPixels(const Picture &p) {
+    int grey = 0;
+    for (unsigned v : p.pixels)
+        grey += IsDropLine(v);
+    return grey;
+}
+
+// Drop lines seen apart: groups of touching drop-line pixels, of three pixels or more.
+inline int DropLines(const Picture &p) {
+    std::vector<bool> seen(p.pixels.size(), false);
+    std::vector<size_t> pending;
+    int lines = 0;
+    for (size_t start = 0; start < p.pixels.size(); ++start) {
+        if (seen[start] || !IsDropLine(p.pixels[start])) continue;
+        int size = 0;
+        seen[start] = true;
+        pending.assign(1, start);
+        while (!pending.empty()) {
+            const size_t at = pending.back();
+            pending.pop_back();
+            ++size;
+            const int row = static_cast<int>(at) / p.width, column = static_cast<int>(at) % p.width;
+            for (int dr = -1; dr <= 1; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int r = row + dr, c = column + dc;
+                    if (r < 0 || r >= p.height || c < 0 || c >= p.width) continue;
+                    const size_t next = static_cast<size_t>(r * p.width + c);
+                    if (seen[next] || !IsDropLine(p.pixels[next])) continue;
+                    seen[next] = true;
+                    pending.push_back(next);
+                }
+            }
+        }
+        lines += size >= 3;
+    }
+    return lines;
+}
+
+// Per mille of the horizontally neighbouring pixel pairs of the lit surface whose green or blue
+// steps by 4 or more. One normal for the whole surface shades it in a smooth gradient, so 0;
+// ripples under per-corner or per-cell normals give it steps, except per corner at the swing
+// angles where the light meets the normals' tilt side-on.
+inline double ShadingSteps(const Picture &p) {
+    int steps = 0, pairs = 0;
+    for (int row = 0; row < p.height; ++row) {
+        for (int column = 1; column < p.width; ++column) {
+            const unsigned a = p.pixels[static_cast<size_t>(row * p.width + column - 1)];
+            const unsigned b = p.pixels[static_cast<size_t>(row * p.width + column)];
+            if (IsGrey(a) || IsGrey(b)) continue;
+            const int blue = std::abs(int(a & 0xFF) - int(b & 0xFF));
+            const int green = std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF));
+            steps += blue >= 4 || green >= 4;
+            ++pairs;
+        }
+    }
+    return pairs ? 1000.0 * steps / pairs : 0.0;
+}
