@@ -5,6 +5,7 @@
 // README).
 #include "support/desktop.h"
 #include "support/wait.h"
+#include "support/wine_environment.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
@@ -54,20 +55,6 @@ const AcceptedDifference acceptedDifferences[] = {
      "the layer always tells it"},
 };
 
-// One Wine prefix for the whole test program: the first start in it is slow.
-std::string winePrefix;
-
-class WinePrefixEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_EQ(access(RAINFIELD_WINDOWS_TRACE_BINARY, R_OK), 0)
-            << RAINFIELD_WINDOWS_TRACE_BINARY << " is not there: make windows builds it";
-        winePrefix = MakeWinePrefix();
-        ASSERT_FALSE(winePrefix.empty());
-    }
-    void TearDown() override { RemoveWinePrefix(winePrefix); }
-};
-
 struct Platform {
     const char *name;
     const char *binary;
@@ -95,6 +82,8 @@ class ScriptedRun {
         trace_ = trace;
     }
     ~ScriptedRun() {
+        if (::testing::Test::HasFailure())
+            std::printf("%s's standard error:\n%s\n", platform_.name, ErrorText(program_).c_str());
         ForgetProgram(program_);
         EndWineSession(winePrefix);
         StopWindowManager(manager_);
@@ -294,6 +283,6 @@ TEST(MessageSequence, TheLayerGivesTheShellWhatWineGivesIt) {
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment);
+    ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment(RAINFIELD_WINDOWS_TRACE_BINARY));
     return RUN_ALL_TESTS();
 }

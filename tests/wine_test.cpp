@@ -5,32 +5,18 @@
 // switches.
 #include "support/desktop.h"
 #include "support/wait.h"
+#include "support/wine_environment.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 #ifndef RAINFIELD_WINDOWS_BINARY
 #error "RAINFIELD_WINDOWS_BINARY must name the Windows program under test"
 #endif
 
 namespace {
-
-// One Wine prefix for the whole test program: the first start in it is slow.
-std::string winePrefix;
-
-class WinePrefixEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_EQ(access(RAINFIELD_WINDOWS_BINARY, R_OK), 0)
-            << RAINFIELD_WINDOWS_BINARY << " is not there: make windows builds it";
-        winePrefix = MakeWinePrefix();
-        ASSERT_FALSE(winePrefix.empty());
-    }
-    void TearDown() override { RemoveWinePrefix(winePrefix); }
-};
 
 class WineProgramTest : public ::testing::Test {
   protected:
@@ -204,6 +190,6 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment);
+    ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment(RAINFIELD_WINDOWS_BINARY));
     return RUN_ALL_TESTS();
 }
