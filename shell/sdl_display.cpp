@@ -1,57 +1,165 @@
-// The display-mode change and the cursor. A mode that was accepted is kept pending and put on
-// the screen as exclusive fullscreen when a popup window is shown; restoring leaves fullscreen,
-// which gives the display its desktop mode back.
+// The display-mode change and the cursor.
+//
+// The mode is changed through XRandR on an X connection of the layer's own, before
+// ChangeDisplaySettingsA returns, and reported as done only once the screen shows it. SDL is
+// kept out of it: it knows only the modes it saw at start, and its exclusive fullscreen would
+// change the mode a second time and undo it whenever the window is minimised or loses the
+// focus, where Win32 keeps the mode until the program gives it back. A popup window shown
+// while a mode is set only covers the screen, as XRandR reports it, and asks the window
+// manager to keep it there.
+//
+// NOTE: X11 cannot change the depth of a running screen, so a mode of the size asked for is
+// taken whenever the screen's depth has at least the bits asked for.
+//
+// Nor does X11 give the desktop its mode back when a program ends, so every switch away from
+// the desktop's mode is watched by the display guardian (x11_guardian.cpp).
 #include "sdl_platform.h"
+#include "x11_guardian.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace {
-bool modePending = false;
-SDL_DisplayMode pendingMode{};
+
+Display *modeDisplay = nullptr; // the connection of the display-mode service
+bool desktopKnown = false;
+ScreenMode desktop;    // what the screen showed at the first switch, given back by every restore
+bool switched = false; // the screen shows a mode of the program's, and a guardian watches it
+bool modeSet = false;  // a mode has been asked for and is on the screen, switched or not
+ScreenMode shown;      // what the screen has shown since that request
 // Win32's display counter: the cursor shows while it is 0 or more.
 int cursorCounter = 0;
-} // namespace
 
-LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD) {
-    if (!mode) {
-        modePending = false;
-        for (auto &w : windowTable) {
-            if (w.used && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN))
-                SDL_SetWindowFullscreen(w.window, 0);
-        }
-        return DISP_CHANGE_SUCCESSFUL;
+bool OpenModeDisplay() {
+    if (modeDisplay) return true;
+    modeDisplay = XOpenDisplay(nullptr);
+    if (!modeDisplay) {
+        SDL_SetError("ChangeDisplaySettingsA: XOpenDisplay failed");
+        return false;
     }
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
-        SDL_SetError("ChangeDisplaySettingsA: SDL_GetDesktopDisplayMode failed: %s",
-                     SDL_GetError());
+    if (!HasScreenModes(modeDisplay)) {
+        XCloseDisplay(modeDisplay);
+        modeDisplay = nullptr;
+        SDL_SetError("ChangeDisplaySettingsA: the X server has no XRandR 1.3");
+        return false;
+    }
+    return true;
+}
+
+// Puts 'target' on the screen and checks that it is there; false, with SDL's error set, if
+// the server refused it or shows something else.
+bool Show(const ScreenMode &target, const char *what) {
+    const char *failed = nullptr;
+    if (!SetScreenMode(modeDisplay, target, failed)) {
+        SDL_SetError("ChangeDisplaySettingsA: %s failed %s", failed, what);
+        return false;
+    }
+    if (!ScreenShows(modeDisplay, target)) {
+        SDL_SetError("ChangeDisplaySettingsA: the screen does not show the %d x %d mode set %s",
+                     target.width, target.height, what);
+        return false;
+    }
+    return true;
+}
+
+LONG GiveModeBack() {
+    modeSet = false;
+    if (!switched) return DISP_CHANGE_SUCCESSFUL;
+    // A mode that cannot be given back now stays watched: the guardian tries again when the
+    // program ends.
+    if (!Show(desktop, "giving the desktop's mode back")) return DISP_CHANGE_FAILED;
+    switched = false;
+    DismissGuardian();
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
+LONG SetMode(const DEVMODEA &mode) {
+    if (!OpenModeDisplay()) return DISP_CHANGE_FAILED;
+    ScreenMode now;
+    if (!ReadScreenMode(modeDisplay, now)) {
+        SDL_SetError("ChangeDisplaySettingsA: XRandR shows no lit CRTC");
         return DISP_CHANGE_FAILED;
     }
     const int width =
-        (mode->dmFields & DM_PELSWIDTH) ? static_cast<int>(mode->dmPelsWidth) : desktop.w;
+        (mode.dmFields & DM_PELSWIDTH) ? static_cast<int>(mode.dmPelsWidth) : now.width;
     const int height =
-        (mode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode->dmPelsHeight) : desktop.h;
-    const int bits = (mode->dmFields & DM_BITSPERPEL) ? static_cast<int>(mode->dmBitsPerPel) : 0;
-    const int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode candidate{};
-        if (SDL_GetDisplayMode(0, i, &candidate) != 0) continue;
-        if (candidate.w == width && candidate.h == height &&
-            static_cast<int>(SDL_BITSPERPIXEL(candidate.format)) >= bits) {
-            pendingMode = candidate;
-            modePending = true;
-            return DISP_CHANGE_SUCCESSFUL;
-        }
+        (mode.dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode.dmPelsHeight) : now.height;
+    const int bits = (mode.dmFields & DM_BITSPERPEL) ? static_cast<int>(mode.dmBitsPerPel) : 0;
+    const int depth = DefaultDepth(modeDisplay, DefaultScreen(modeDisplay));
+    if (bits > depth) {
+        SDL_SetError("ChangeDisplaySettingsA: the screen has %d bits, and X11 cannot change that",
+                     depth);
+        return DISP_CHANGE_BADMODE;
     }
-    SDL_SetError("ChangeDisplaySettingsA: the display has no %d x %d mode of %d bits", width,
-                 height, bits);
-    return DISP_CHANGE_BADMODE;
+    if (now.width == width && now.height == height) {
+        modeSet = true;
+        shown = now;
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    ScreenMode target;
+    if (!FindScreenMode(modeDisplay, now, width, height, target)) {
+        SDL_SetError("ChangeDisplaySettingsA: the display has no %d x %d mode", width, height);
+        return DISP_CHANGE_BADMODE;
+    }
+    if (!desktopKnown) {
+        desktop = now;
+        desktopKnown = true;
+    }
+    // The guardian watches before the screen changes, so no moment is left unwatched.
+    if (!WatchSwitch({desktop, target}, XDisplayString(modeDisplay))) return DISP_CHANGE_FAILED;
+    if (!Show(target, "switching")) {
+        // What the screen showed before this call is put back, and watched as before; the
+        // error said is the switch's.
+        const char *failed = nullptr;
+        if (!ScreenShows(modeDisplay, now)) SetScreenMode(modeDisplay, now, failed);
+        if (switched) {
+            WatchSwitch({desktop, now}, XDisplayString(modeDisplay));
+        } else {
+            DismissGuardian();
+        }
+        return DISP_CHANGE_FAILED;
+    }
+    switched = true;
+    modeSet = true;
+    shown = target;
+    return DISP_CHANGE_SUCCESSFUL;
 }
 
-void ApplyDisplayMode(WindowRecord *window) {
-    if (!modePending || !(window->style & WS_POPUP)) return;
-    if (SDL_SetWindowDisplayMode(window->window, &pendingMode) != 0 ||
-        SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetError("ShowWindow: SDL_SetWindowFullscreen failed: %s", SDL_GetError());
-    }
+// Sets the window manager's fullscreen state on a window not yet mapped, as the window
+// manager reads it when the window is mapped.
+void AskForFullscreenState(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const Atom state = XInternAtom(modeDisplay, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(modeDisplay, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(modeDisplay, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&fullscreen), 1);
+    // On the server before SDL's connection maps the window.
+    XSync(modeDisplay, False);
+}
+
+} // namespace
+
+LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD) {
+    // NOTE: every change is temporary, as CDS_FULLSCREEN asks; there is no registry to store
+    // a lasting one in.
+    return mode ? SetMode(*mode) : GiveModeBack();
+}
+
+void CoverScreen(WindowRecord *window) {
+    if (!modeSet || !modeDisplay || !(window->style & WS_POPUP)) return;
+    SDL_SetWindowPosition(window->window, shown.x, shown.y);
+    SDL_SetWindowSize(window->window, shown.width, shown.height);
+    AskForFullscreenState(window->window);
+}
+
+void ReleaseDisplayMode() {
+    if (GiveModeBack() != DISP_CHANGE_SUCCESSFUL) LeaveToGuardian();
+    if (modeDisplay) XCloseDisplay(modeDisplay);
+    modeDisplay = nullptr;
+    desktopKnown = false;
+    switched = false;
 }
 
 int ShowCursor(BOOL show) {

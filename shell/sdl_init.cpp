@@ -2,7 +2,10 @@
 //   sdl_init.cpp     start-up and shut-down of SDL's video, the instance handle, hangup handling
 //   sdl_window.cpp   window classes and windows: register, adjust, create, show, focus, destroy
 //   sdl_message.cpp  the message queue, virtual-key codes, translation, dispatch, default handling
-//   sdl_display.cpp  the display-mode change and the cursor counter
+//   sdl_display.cpp  the display-mode change (through XRandR) and the cursor counter
+//   x11_modes.cpp    the screen's modes through XRandR, shared with the display guardian
+//   x11_guardian.cpp starting the display guardian, which gives the mode back if the program
+//                    ends without doing so (its own program: guardian_main.cpp)
 //   sdl_context.cpp  device contexts, pixel formats, the OpenGL context and the buffer swap
 //   sdl_msgbox.cpp   modal message boxes
 //   sdl_main.cpp     the process entry that calls WinMain
@@ -43,6 +46,7 @@ bool PlatformStartup() {
 }
 
 void PlatformShutdown() {
+    ReleaseDisplayMode();
     SDL_Quit();
 }
 

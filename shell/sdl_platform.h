@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <array>
 #include <csignal>
+#include <sys/types.h>
 
 struct InstanceRecord {
     int unused = 0;
@@ -82,8 +83,17 @@ WindowRecord *LookUpWindow(HWND window);
 WindowRecord *WindowFromSdlId(Uint32 id);
 // Calls the window's procedure directly, as SendMessage does.
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
-// Makes the window fullscreen in the pending display mode, when one has been set for it.
-void ApplyDisplayMode(WindowRecord *window);
+// Before a window is first shown: a popup window, while a display mode is set, is placed over
+// the screen that XRandR reports and asks the window manager for the fullscreen state.
+void CoverScreen(WindowRecord *window);
+// At the end: gives the display its mode back if it is still changed, and closes the
+// display-mode service's X connection.
+void ReleaseDisplayMode();
+// The display guardian's process id while one watches a switched mode, else -1.
+pid_t GuardianProcess();
+// The guardian's program: found beside the running program, unless set before the first
+// switch (as the tests of the layer do).
+extern std::array<char, 4096> guardianProgram;
 // Called when a window comes to the front: holds the screen saver off if its procedure
 // swallows the screen-saver and monitor-power commands.
 void AskAboutScreenSaver(WindowRecord *window);

@@ -193,9 +193,9 @@ BOOL ShowWindow(HWND window, int command) {
         DeactivateWindow(w);
         return wasShown;
     }
+    CoverScreen(w);
     SDL_ShowWindow(w->window);
     w->shown = true;
-    ApplyDisplayMode(w);
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
     // SW_SHOW activates; the first showing then gives the procedure the size and place, now
     // that the caller has had the chance to make its context.

@@ -275,6 +275,9 @@ TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
     const auto boxes = BoxesShown(program);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], fallbackBox);
+    // Keys go to a window that draws: one pressed before the loop runs would be read only
+    // with its release, and come to nothing.
+    DrawnPicture(display, window);
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
@@ -289,95 +292,6 @@ TEST_F(ProgramTest, RefusedFallbackClosesWithOne) {
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[1], fallbackBox);
     EXPECT_EQ(boxes[2], closeBox);
-}
-
-// The screen's size, once it is the expected one.
-::testing::AssertionResult ScreenBecomes(Display *display, int width, int height) {
-    int w = 0, h = 0;
-    auto result =
-        WaitFor("the screen to be " + std::to_string(width) + " x " + std::to_string(height),
-                patience, [&] {
-                    ScreenSize(display, w, h);
-                    return w == width && h == height;
-                });
-    if (!result) result << " (it is " << w << " x " << h << ")";
-    return result;
-}
-
-// On an X server that really changes its mode, the display is at 512 x 384 while the program
-// runs fullscreen, and back at 1024 x 768 however it ends.
-TEST(ProgramOnRealModes, DisplayIsGivenBackOnEveryWayOut) {
-    XServer server = StartDummyXorg();
-    if (server.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-    UseXServer(server);
-    Display *display = ConnectDesktop();
-    ASSERT_NE(display, nullptr);
-    struct Way {
-        const char *name;
-        int signal;    // 0: by keys or the close box
-        int f1Presses; // before Esc
-        bool closeBox;
-        int failingContext = 0; // the context that cannot be made, 0 for none
-    };
-    for (const Way &way :
-         {Way{"Esc", 0, 0, false}, Way{"close box", 0, 0, true}, Way{"SIGTERM", SIGTERM, 0, false},
-          Way{"SIGINT", SIGINT, 0, false}, Way{"SIGHUP", SIGHUP, 0, false},
-          Way{"F1 twice, then Esc", 0, 2, false}, Way{"failed reopening", 0, 2, false, 3}}) {
-        SCOPED_TRACE(way.name);
-        if (way.failingContext)
-            setenv("RAINFIELD_FAIL_CONTEXT", std::to_string(way.failingContext).c_str(), 1);
-        Program program = StartProgram();
-        unsetenv("RAINFIELD_FAIL_CONTEXT");
-        const Window box = WaitForWindow(display, "Start FullScreen?", patience);
-        ASSERT_NE(box, 0u);
-        PressKey(display, box, "Return");
-        Window window = WaitForWindow(display, "Purlen 1.2", patience);
-        ASSERT_NE(window, 0u);
-        EXPECT_TRUE(ScreenBecomes(display, 512, 384));
-        DrawnPicture(display, window);
-        for (int i = 0; i < way.f1Presses; ++i) {
-            PressKey(display, window, "F1");
-            EXPECT_TRUE(WaitUntilGone(display, window, patience));
-            if (way.failingContext == i + 2) break;
-            window = WaitForWindow(display, "Drissa v1.1", patience);
-            ASSERT_NE(window, 0u);
-            EXPECT_TRUE(ScreenBecomes(display, i % 2 == 0 ? 1024 : 512, i % 2 == 0 ? 768 : 384))
-                << "after F1 " << i + 1;
-            DrawnPicture(display, window);
-        }
-        int expectedCode = 0;
-        size_t expectedBoxes = 1;
-        if (way.failingContext) {
-            const Window box = WaitForWindow(display, "ERROR", patience);
-            ASSERT_NE(box, 0u);
-            PressKey(display, box, "Return");
-            expectedCode = 1;
-            expectedBoxes = 2;
-        } else if (way.signal) {
-            kill(program.pid, way.signal);
-        } else if (way.closeBox) {
-            CloseBox(display, window);
-        } else {
-            PressKey(display, window, "Escape");
-        }
-        const int code = WaitForExit(program, patience);
-        EXPECT_EQ(code, expectedCode);
-        // The program gives the mode back before it ends, so the screen shows it already.
-        int width = 0, height = 0;
-        ScreenSize(display, width, height);
-        EXPECT_EQ(width, 1024);
-        EXPECT_EQ(height, 768);
-        const auto boxes = BoxesShown(program);
-        EXPECT_EQ(boxes.size(), expectedBoxes);
-        if (way.failingContext && boxes.size() == 2) {
-            EXPECT_EQ(boxes[1], "ERROR|Can't Create A GL Rendering Context.|1");
-        }
-        std::printf("exit path %-20s exit %d, display back at %d x %d\n", way.name, code, width,
-                    height);
-        ForgetProgram(program);
-    }
-    DisconnectDesktop(display);
-    StopXServer(server);
 }
 
 double SecondsBetween(std::chrono::steady_clock::time_point from,

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -88,6 +89,8 @@ int IgnoreErrors(Display *, XErrorEvent *) {
     return 0;
 }
 
+bool startingJob = false;
+
 } // namespace
 
 void Pause(double seconds) {
@@ -123,10 +126,26 @@ Program StartProgram() {
         setenv("LD_PRELOAD", RAINFIELD_SPY, 1);
         // The spy is not instrumented; that is fine for a sanitizer build of the program.
         setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+        if (startingJob) {
+            setpgid(0, 0);
+            setenv("ASAN_OPTIONS",
+                   "detect_leaks=0:verify_asan_link_order=0:handle_segv=0:handle_abort=0", 1);
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+        }
         execl(RAINFIELD_BINARY, RAINFIELD_BINARY, static_cast<char *>(nullptr));
         _exit(127);
     }
     close(errorFd);
+    return program;
+}
+
+Program StartProgramAsJob() {
+    startingJob = true;
+    Program program = StartProgram();
+    startingJob = false;
+    // Here as well as in the child, so that the group stands whichever of the two runs first.
+    if (program.pid > 0) setpgid(program.pid, program.pid);
     return program;
 }
 

@@ -30,6 +30,9 @@ Display *ConnectDesktop();
 void DisconnectDesktop(Display *display);
 // Starts the built program with the message-box spy preloaded.
 Program StartProgram();
+// The same, as a shell starts a job: in a process group of its own. A crash is left to end
+// it by its signal (a sanitizer would turn it into an exit), and it leaves no core file.
+Program StartProgramAsJob();
 // Waits up to the given seconds for a top-level window with exactly this title; 0, and a
 // failure that says which window did not come, if none.
 Window WaitForWindow(Display *display, const std::string &title, double seconds);

@@ -2,9 +2,11 @@
 // and text to the file named by RAINFIELD_MSGBOX_LOG, then shows the real box. When
 // RAINFIELD_FAIL_CONTEXT is N, the Nth OpenGL context cannot be made. When
 // RAINFIELD_MEMORY_LOG names a file, each new OpenGL context first writes there the resident
-// memory in KiB, once the allocator has given back every free page it holds. Every swap
-// interval the program sets is written to the file named by RAINFIELD_SWAP_LOG.
+// memory in KiB, once the allocator has given back every free page it holds. When
+// RAINFIELD_REFUSE_MODES is set, the X server is said to refuse every change of a CRTC's mode.
+// Every swap interval the program sets is written to the file named by RAINFIELD_SWAP_LOG.
 #include <SDL.h>
+#include <X11/extensions/Xrandr.h>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -51,6 +53,16 @@ extern "C" SDL_GLContext SDL_GL_CreateContext(SDL_Window *window) {
         return nullptr;
     }
     return real(window);
+}
+
+extern "C" Status XRRSetCrtcConfig(Display *display, XRRScreenResources *resources, RRCrtc crtc,
+                                   Time timestamp, int x, int y, RRMode mode, Rotation rotation,
+                                   RROutput *outputs, int noutputs) {
+    using Real = Status (*)(Display *, XRRScreenResources *, RRCrtc, Time, int, int, RRMode,
+                            Rotation, RROutput *, int);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XRRSetCrtcConfig"));
+    if (std::getenv("RAINFIELD_REFUSE_MODES")) return RRSetConfigFailed;
+    return real(display, resources, crtc, timestamp, x, y, mode, rotation, outputs, noutputs);
 }
 
 extern "C" int SDL_GL_SetSwapInterval(int interval) {

@@ -1,0 +1,469 @@
+// The real program on an X server that really changes its mode (Xorg with the dummy driver,
+// modes 1024 x 768 and 512 x 384): the screen is switched when the program asks, stays
+// switched while the window is minimised, and is given back however the program ends, by the
+// program itself or, when it cannot, by its display guardian. The guardian is followed by its
+// own process id: other rainfield programs may run beside this test.
+#include "support/desktop.h"
+#include "support/screen_changes.h"
+#include "support/wait.h"
+#include "support/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <X11/Xatom.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef RAINFIELD_GUARDIAN
+#error "RAINFIELD_GUARDIAN must name the display guardian's program"
+#endif
+
+namespace {
+
+const std::string startBox =
+    "Start FullScreen?|Would You Like To Run In Fullscreen Mode? (For speed, choose No)|2";
+const std::string fallbackBox = "Tovik GL|The Requested Fullscreen Mode Is Not Supported "
+                                "By\\nYour Video Card. Use Windowed Mode Instead?|2";
+
+// A process's state letter and parent, from /proc; false if there is no such process.
+bool ReadStat(pid_t pid, char &state, pid_t &parent) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    // The name in parentheses may itself hold spaces and parentheses.
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 > text.size()) return false;
+    std::istringstream rest(text.substr(nameEnd + 2));
+    return static_cast<bool>(rest >> state >> parent);
+}
+
+std::string Executable(pid_t pid) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+// The program's display guardian: its child that runs the guardian's program, or -1.
+pid_t GuardianOf(pid_t program) {
+    static const std::string guardian = std::filesystem::canonical(RAINFIELD_GUARDIAN).string();
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        char state = 0;
+        pid_t parent = 0;
+        if (ReadStat(pid, state, parent) && parent == program && state != 'Z' &&
+            Executable(pid) == guardian)
+            return pid;
+    }
+    return -1;
+}
+
+// A guardian seen running, followed until it ends.
+struct Guardian {
+    pid_t pid = -1;
+    bool ended = false;
+    int exitCode = -1; // when this test reaped it
+};
+
+// True once the guardian has ended: reaped here, where an orphaned guardian comes (this test
+// adopts its descendants' orphans), or a zombie of a program that still runs, or gone.
+bool HasEnded(Guardian &guardian) {
+    if (guardian.ended) return true;
+    int status = 0;
+    if (waitpid(guardian.pid, &status, WNOHANG) == guardian.pid) {
+        guardian.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return guardian.ended = true;
+    }
+    char state = 0;
+    pid_t parent = 0;
+    return guardian.ended = !ReadStat(guardian.pid, state, parent) || state == 'Z' || state == 'X';
+}
+
+// Waits for the program's guardian to be running, and gives it.
+Guardian WaitForGuardian(const Program &program) {
+    Guardian guardian;
+    const auto found = WaitFor("the program's display guardian", patience,
+                               [&] { return (guardian.pid = GuardianOf(program.pid)) > 0; });
+    if (!found) ADD_FAILURE() << found.message();
+    return guardian;
+}
+
+::testing::AssertionResult EndsWithin(Guardian &guardian, double seconds) {
+    return WaitFor("the guardian " + std::to_string(guardian.pid) + " to end", seconds,
+                   [&] { return HasEnded(guardian); });
+}
+
+::testing::AssertionResult ScreenBecomes(Display *display, int width, int height, double seconds) {
+    return WaitFor("the screen at " + std::to_string(width) + " x " + std::to_string(height),
+                   seconds, [&] {
+                       int w = 0, h = 0;
+                       ScreenSize(display, w, h);
+                       return w == width && h == height;
+                   });
+}
+
+// Waits until the window shows frames being drawn over all of it: two pictures one after the
+// other, of the window's whole size, both lit and not the same.
+::testing::AssertionResult DrawsWhole(Display *display, Window window, int width, int height) {
+    Picture previous;
+    int lastLit = 0, lastWidth = 0, lastHeight = 0;
+    auto drawn = WaitFor("frames drawn over the whole " + std::to_string(width) + " x " +
+                             std::to_string(height) + " window",
+                         patience, [&] {
+                             const Picture now = Capture(display, window);
+                             lastLit = LitPixels(now);
+                             lastWidth = now.width;
+                             lastHeight = now.height;
+                             const bool moving = now.width == width && now.height == height &&
+                                                 lastLit > 5000 && now.pixels != previous.pixels;
+                             previous = now;
+                             return moving;
+                         });
+    if (!drawn) {
+        drawn << " (last seen: " << lastWidth << " x " << lastHeight << ", " << lastLit
+              << " pixels lit)";
+    }
+    return drawn;
+}
+
+bool AsksForFullscreenState(Display *display, Window window) {
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        const Atom *atoms = reinterpret_cast<const Atom *>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            found |= atoms[i] == fullscreen;
+        XFree(data);
+    }
+    return found;
+}
+
+class RealModes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Orphans come here, so that a guardian whose program has gone is seen to end.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        server = StartDummyXorg();
+        if (server.display.empty())
+            SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+        UseXServer(server);
+        display = ConnectDesktop();
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override {
+        ForgetProgram(program);
+        StopWindowManager(manager);
+        if (display) DisconnectDesktop(display);
+        StopXServer(server);
+    }
+
+    // Answers the box with this caption: Return for Yes or OK, Escape for No.
+    void Answer(const std::string &caption, const char *key) {
+        const Window box = WaitForWindow(display, caption, patience);
+        ASSERT_NE(box, 0u) << "no box " << caption;
+        PressKey(display, box, key);
+    }
+
+    // Answers Yes to the start question, and waits for the fullscreen window on a 512 x 384
+    // screen and for its guardian.
+    Window OpenFullscreen(Guardian &guardian) {
+        Answer("Start FullScreen?", "Return");
+        const Window window = WaitForWindow(display, "Purlen 1.2", patience);
+        EXPECT_TRUE(ScreenBecomes(display, 512, 384, patience));
+        guardian = WaitForGuardian(program);
+        return window;
+    }
+
+    XServer server;
+    Display *display = nullptr;
+    Program program;
+    pid_t manager = -1;
+};
+
+TEST_F(RealModes, SwitchIsMadeBeforeTheWindowAndCoveredByIt) {
+    program = StartProgram();
+    Guardian guardian;
+    const Window window = OpenFullscreen(guardian);
+    ASSERT_NE(window, 0u);
+    // The screen has its new size before the window exists: the window is made for it.
+    int x = -1, y = -1, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+    EXPECT_TRUE(AsksForFullscreenState(display, window));
+    EXPECT_TRUE(DrawsWhole(display, window, 512, 384));
+    EXPECT_EQ(BoxesShown(program).size(), 1u) << "no fallback question";
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_TRUE(ScreenBecomes(display, 1024, 768, 0));
+    EXPECT_TRUE(EndsWithin(guardian, 1.0));
+}
+
+TEST_F(RealModes, SwitchRefusedByTheServerOffersAWindowOnTheUnchangedDesktop) {
+    setenv("RAINFIELD_REFUSE_MODES", "1", 1);
+    program = StartProgram();
+    unsetenv("RAINFIELD_REFUSE_MODES");
+    Answer("Start FullScreen?", "Return");
+    const Window question = WaitForWindow(display, "Tovik GL", patience);
+    ASSERT_NE(question, 0u);
+    int width = 0, height = 0;
+    ScreenSize(display, width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_EQ(GuardianOf(program.pid), -1) << "nothing left to watch";
+    PressKey(display, question, "Return");
+
+    const Window window = WaitForWindow(display, "Purlen 1.2", patience);
+    ASSERT_NE(window, 0u);
+    int x = 0, y = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+    EXPECT_NE(x + y, 0) << "placed inside the frame a window has";
+    EXPECT_FALSE(AsksForFullscreenState(display, window));
+    EXPECT_TRUE(CursorBecomes(display, window, false));
+    EXPECT_TRUE(DrawsWhole(display, window, 512, 384));
+    ScreenSize(display, width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    const auto boxes = BoxesShown(program);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], startBox);
+    EXPECT_EQ(boxes[1], fallbackBox);
+}
+
+TEST_F(RealModes, MinimisedFullscreenKeepsTheMode) {
+    manager = StartWindowManager(display);
+    if (manager < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
+    program = StartProgram();
+    Guardian guardian;
+    const Window window = OpenFullscreen(guardian);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+    EXPECT_TRUE(AsksForFullscreenState(display, window));
+
+    WatchScreenChanges(display);
+
+    Minimise(display, window);
+    ASSERT_TRUE(
+        WaitFor("the window minimised", patience, [&] { return IsMinimised(display, window); }));
+    Restore(display, window);
+    ASSERT_TRUE(
+        WaitFor("the window restored", patience, [&] { return !IsMinimised(display, window); }));
+    // The program takes its window's events in order: once it draws again, it has seen the
+    // minimising too, and a mode change it made then would have been told by now.
+    EXPECT_TRUE(DrawsWhole(display, window, 512, 384));
+    EXPECT_EQ(ScreenChangesSince(display), 0)
+        << "the screen's mode changed while the window was minimised";
+    int width = 0, height = 0;
+    ScreenSize(display, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+    EXPECT_FALSE(HasEnded(guardian));
+
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_TRUE(ScreenBecomes(display, 1024, 768, 0));
+    EXPECT_TRUE(EndsWithin(guardian, 1.0));
+}
+
+// Ways out that skip the program's own clean-up: the guardian gives the display back.
+TEST_F(RealModes, KilledOrCrashedGivesTheDisplayBack) {
+    struct Way {
+        const char *name;
+        int signal;
+        int roundTrips;  // F1 to a window and F1 back to fullscreen, before the signal
+        bool wholeGroup; // sent to the program's process group, as the terminal does
+    };
+    for (const Way &way :
+         {Way{"SIGKILL", SIGKILL, 0, false}, Way{"SIGSEGV", SIGSEGV, 0, false},
+          Way{"SIGABRT", SIGABRT, 0, false}, Way{"F1 twice, then SIGKILL", SIGKILL, 1, false},
+          Way{"Ctrl-\\ (SIGQUIT to the group)", SIGQUIT, 0, true}}) {
+        SCOPED_TRACE(way.name);
+        program = StartProgramAsJob();
+        Guardian guardian;
+        Window window = OpenFullscreen(guardian);
+        ASSERT_NE(window, 0u);
+        ASSERT_GT(guardian.pid, 0);
+        // Keys go to a window that draws: the loop looks at them between frames.
+        for (int trip = 0; trip < way.roundTrips; ++trip) {
+            ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+            PressKey(display, window, "F1");
+            ASSERT_TRUE(WaitUntilGone(display, window, patience));
+            window = WaitForWindow(display, "Drissa v1.1", patience);
+            ASSERT_NE(window, 0u);
+            EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
+            EXPECT_TRUE(EndsWithin(guardian, patience)) << "told that the mode is back";
+            EXPECT_EQ(GuardianOf(program.pid), -1) << "a window needs no guardian";
+            ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+            PressKey(display, window, "F1");
+            ASSERT_TRUE(WaitUntilGone(display, window, patience));
+            window = WaitForWindow(display, "Drissa v1.1", patience);
+            ASSERT_NE(window, 0u);
+            EXPECT_TRUE(ScreenBecomes(display, 512, 384, patience));
+            const pid_t before = guardian.pid;
+            guardian = WaitForGuardian(program);
+            EXPECT_NE(guardian.pid, before) << "each switch has a guardian of its own";
+        }
+        ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+        kill(way.wholeGroup ? -program.pid : program.pid, way.signal);
+        const int code = WaitForExit(program, patience);
+        EXPECT_EQ(code, 128 + way.signal) << "ends by its signal";
+        const auto back = ScreenBecomes(display, 1024, 768, 1.0);
+        EXPECT_TRUE(back);
+        EXPECT_TRUE(EndsWithin(guardian, 1.0));
+        EXPECT_EQ(guardian.exitCode, 0) << "the guardian gave the mode back";
+        std::printf("way out %-32s exit %d, display back %s, guardian ended with %d\n", way.name,
+                    code, back ? "at 1024 x 768" : "NOT", guardian.exitCode);
+        ForgetProgram(program);
+    }
+}
+
+// The program's own ways out, from fullscreen: each gives the display back itself and tells
+// its guardian, which ends.
+TEST_F(RealModes, EveryWayOutGivesTheDisplayBackAndLeavesNoGuardian) {
+    struct Way {
+        const char *name;
+        int signal;    // 0: by keys or the close box
+        int f1Presses; // before Esc
+        bool closeBox;
+        int failingContext = 0; // the context that cannot be made, 0 for none
+        bool windowed = false;  // No to the start question
+    };
+    for (const Way &way :
+         {Way{"Esc", 0, 0, false}, Way{"close box", 0, 0, true}, Way{"SIGTERM", SIGTERM, 0, false},
+          Way{"SIGINT", SIGINT, 0, false}, Way{"SIGHUP", SIGHUP, 0, false},
+          Way{"F1 twice, then Esc", 0, 2, false}, Way{"failed reopening", 0, 2, false, 3},
+          Way{"windowed, Esc", 0, 0, false, 0, true}}) {
+        SCOPED_TRACE(way.name);
+        if (way.failingContext)
+            setenv("RAINFIELD_FAIL_CONTEXT", std::to_string(way.failingContext).c_str(), 1);
+        program = StartProgram();
+        unsetenv("RAINFIELD_FAIL_CONTEXT");
+        Guardian guardian;
+        Window window = 0;
+        if (way.windowed) {
+            Answer("Start FullScreen?", "Escape");
+            window = WaitForWindow(display, "Purlen 1.2", patience);
+            ASSERT_NE(window, 0u);
+            ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+            EXPECT_EQ(GuardianOf(program.pid), -1) << "a windowed run starts none";
+            int width = 0, height = 0;
+            ScreenSize(display, width, height);
+            EXPECT_EQ(width, 1024);
+        } else {
+            window = OpenFullscreen(guardian);
+            ASSERT_NE(window, 0u);
+            ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+        }
+        for (int i = 0; i < way.f1Presses; ++i) {
+            PressKey(display, window, "F1");
+            ASSERT_TRUE(WaitUntilGone(display, window, patience));
+            if (way.failingContext == i + 2) break;
+            window = WaitForWindow(display, "Drissa v1.1", patience);
+            ASSERT_NE(window, 0u);
+            const bool toWindow = i % 2 == 0;
+            EXPECT_TRUE(
+                ScreenBecomes(display, toWindow ? 1024 : 512, toWindow ? 768 : 384, patience))
+                << "after F1 " << i + 1;
+            if (toWindow) {
+                EXPECT_TRUE(EndsWithin(guardian, patience));
+                EXPECT_EQ(GuardianOf(program.pid), -1);
+            } else {
+                guardian = WaitForGuardian(program);
+            }
+            ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+        }
+        int expectedCode = 0;
+        size_t expectedBoxes = 1;
+        if (way.failingContext) {
+            // The display is given back before the failure is told.
+            const Window box = WaitForWindow(display, "ERROR", patience);
+            ASSERT_NE(box, 0u);
+            EXPECT_TRUE(ScreenBecomes(display, 1024, 768, 0));
+            EXPECT_TRUE(EndsWithin(guardian, patience));
+            PressKey(display, box, "Return");
+            expectedCode = 1;
+            expectedBoxes = 2;
+        } else if (way.signal) {
+            kill(program.pid, way.signal);
+        } else if (way.closeBox) {
+            CloseBox(display, window);
+        } else {
+            PressKey(display, window, "Escape");
+        }
+        const int code = WaitForExit(program, patience);
+        EXPECT_EQ(code, expectedCode);
+        // The program gave the mode back before it ended.
+        const auto back = ScreenBecomes(display, 1024, 768, 0);
+        EXPECT_TRUE(back);
+        if (guardian.pid > 0) {
+            EXPECT_TRUE(EndsWithin(guardian, 1.0));
+        }
+        const auto boxes = BoxesShown(program);
+        EXPECT_EQ(boxes.size(), expectedBoxes);
+        if (way.failingContext && boxes.size() == 2) {
+            EXPECT_EQ(boxes[1], "ERROR|Can't Create A GL Rendering Context.|1");
+        }
+        std::printf("way out %-24s exit %d, display back %s, %s\n", way.name, code,
+                    back ? "at 1024 x 768" : "NOT",
+                    guardian.pid < 0 ? "no guardian"
+                    : guardian.ended ? "guardian ended"
+                                     : "guardian LEFT");
+        ForgetProgram(program);
+    }
+}
+
+// The X server goes while the guardian waits: it ends, with nothing left to put right. With
+// the program stopped, only the guardian's own connection can tell it.
+TEST_F(RealModes, GuardianEndsWithTheXServer) {
+    for (const bool programStopped : {false, true}) {
+        SCOPED_TRACE(programStopped ? "program stopped" : "program running");
+        if (server.display.empty()) {
+            server = StartDummyXorg();
+            ASSERT_FALSE(server.display.empty());
+            UseXServer(server);
+            display = ConnectDesktop();
+            ASSERT_NE(display, nullptr);
+        }
+        program = StartProgram();
+        Guardian guardian;
+        const Window window = OpenFullscreen(guardian);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+        if (programStopped) kill(program.pid, SIGSTOP);
+        DisconnectDesktop(display);
+        display = nullptr;
+        StopXServer(server);
+        EXPECT_TRUE(EndsWithin(guardian, 1.0));
+        if (programStopped) kill(program.pid, SIGCONT);
+        const int code = WaitForExit(program, patience);
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(ErrorText(program).find("X connection"), std::string::npos) << ErrorText(program);
+        ForgetProgram(program);
+    }
+}
+
+} // namespace
