@@ -106,8 +106,8 @@ class ScriptedRun {
         program_ = StartProgramAt(platform_.binary, winePrefix,
                                   {{"RAINFIELD_TRACE", windows ? WindowsPath(trace_) : trace_}});
 
-        Answer("Start FullScreen?", platform_.no);
-        Window window = DrawnWindow("Purlen 1.2");
+        ASSERT_TRUE(AnswerQuestion(display_, "Start FullScreen?", platform_.no));
+        Window window = WaitForDrawnWindow(display_, "Purlen 1.2");
         ASSERT_NE(window, 0u);
         const Picture first = Capture(display_, window);
         ASSERT_TRUE(WaitFor("the picture to move", patience,
@@ -132,8 +132,8 @@ class ScriptedRun {
         ASSERT_TRUE(WaitUntilGone(display_, window, patience));
         HoldKey(display_, window, "F1", false);
         ASSERT_TRUE(Traced("1 WM_KEYDOWN F1"));
-        Answer("Tovik GL", platform_.yes);
-        window = DrawnWindow("Drissa v1.1");
+        ASSERT_TRUE(AnswerQuestion(display_, "Tovik GL", platform_.yes));
+        window = WaitForDrawnWindow(display_, "Drissa v1.1");
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(Press(window, "F2", 2, 0.1));
 
@@ -157,25 +157,6 @@ class ScriptedRun {
     }
 
   private:
-    void Answer(const std::string &caption, const char *key) {
-        const Window box = WaitForWindow(display_, caption, patience);
-        ASSERT_NE(box, 0u) << "no box " << caption;
-        PressKey(display_, box, key);
-        ASSERT_TRUE(WaitUntilGone(display_, box, patience)) << caption;
-    }
-
-    Window DrawnWindow(const std::string &title) {
-        const Window window = WaitForWindow(display_, title, patience);
-        if (window == 0) return 0;
-        EXPECT_TRUE(WaitFor("a drawn frame in \"" + title + "\"", patience, [&] {
-            int lit = 0;
-            for (unsigned pixel : Capture(display_, window).pixels)
-                lit += pixel != 0;
-            return lit > 5000;
-        }));
-        return window;
-    }
-
     // Presses the key as a person does: held for the seconds and until the program has seen
     // it go down, then let go until it has seen it come up.
     // NOTE: SDL reports the focus to the Linux layer a moment late, and a key pressed in

@@ -36,23 +36,6 @@ class WineProgramTest : public ::testing::Test {
         StopXServer(server);
     }
 
-    // Waits for the question with this caption and answers it with the key.
-    void Answer(const std::string &caption, const char *key) {
-        const Window box = WaitForWindow(display, caption, patience);
-        ASSERT_NE(box, 0u) << "no box " << caption;
-        PressKey(display, box, key);
-        EXPECT_TRUE(WaitUntilGone(display, box, patience)) << caption;
-    }
-
-    // Waits for the window with this title to show a drawn frame.
-    Window DrawnWindow(const std::string &title) {
-        const Window window = WaitForWindow(display, title, patience);
-        if (window == 0) return 0;
-        EXPECT_TRUE(WaitFor("a drawn frame in \"" + title + "\"", patience,
-                            [&] { return LitPixels(Capture(display, window)) > 5000; }));
-        return window;
-    }
-
     XServer server;
     Display *display = nullptr;
     Program program;
@@ -61,8 +44,8 @@ class WineProgramTest : public ::testing::Test {
 TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
     StartOn(StartXvfb("1024x768x24"));
     StartProgram();
-    Answer("Start FullScreen?", "n");
-    const Window window = DrawnWindow("Purlen 1.2");
+    ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "n"));
+    const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
     ASSERT_NE(window, 0u);
     int x = 0, y = 0, width = 0, height = 0;
     WindowGeometry(display, window, x, y, width, height);
@@ -114,21 +97,21 @@ TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
         ForgetProgram(program);
         StartProgram();
         if (c.atStart) {
-            Answer("Start FullScreen?", "y");
+            ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "y"));
         } else {
-            Answer("Start FullScreen?", "n");
-            const Window first = DrawnWindow("Purlen 1.2");
+            ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "n"));
+            const Window first = WaitForDrawnWindow(display, "Purlen 1.2");
             ASSERT_NE(first, 0u);
             PressKey(display, first, "F1");
             EXPECT_TRUE(WaitUntilGone(display, first, patience));
         }
-        Answer("Tovik GL", c.answer);
+        ASSERT_TRUE(AnswerQuestion(display, "Tovik GL", c.answer));
         if (c.answer[0] == 'n') {
-            Answer("ERROR", "Return");
+            ASSERT_TRUE(AnswerQuestion(display, "ERROR", "Return"));
             EXPECT_EQ(WaitForExit(program, patience), 1);
             continue;
         }
-        const Window window = DrawnWindow(c.atStart ? "Purlen 1.2" : "Drissa v1.1");
+        const Window window = WaitForDrawnWindow(display, c.atStart ? "Purlen 1.2" : "Drissa v1.1");
         ASSERT_NE(window, 0u);
         int x = 0, y = 0, width = 0, height = 0;
         WindowGeometry(display, window, x, y, width, height);
@@ -164,14 +147,14 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
         SCOPED_TRACE(way.name);
         ForgetProgram(program);
         StartProgram();
-        Answer("Start FullScreen?", "y");
-        Window window = DrawnWindow("Purlen 1.2");
+        ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "y"));
+        Window window = WaitForDrawnWindow(display, "Purlen 1.2");
         ASSERT_NE(window, 0u);
         EXPECT_TRUE(displayAt(512, 384));
         for (int i = 0; i < way.f1Presses; ++i) {
             PressKey(display, window, "F1");
             EXPECT_TRUE(WaitUntilGone(display, window, patience));
-            window = DrawnWindow("Drissa v1.1");
+            window = WaitForDrawnWindow(display, "Drissa v1.1");
             ASSERT_NE(window, 0u);
             EXPECT_TRUE(i % 2 == 0 ? displayAt(1024, 768) : displayAt(512, 384))
                 << "after F1 " << i + 1;

@@ -550,6 +550,26 @@ std::string WindowsPath(const std::string &path) {
     return windows;
 }
 
+::testing::AssertionResult AnswerQuestion(Display *display, const std::string &caption,
+                                          const char *key) {
+    const Window box = WaitForWindow(display, caption, patience);
+    if (box == 0) return ::testing::AssertionFailure() << "no question \"" << caption << "\"";
+    PressKey(display, box, key);
+    return WaitUntilGone(display, box, patience);
+}
+
+Window WaitForDrawnWindow(Display *display, const std::string &title) {
+    const Window window = WaitForWindow(display, title, patience);
+    if (window == 0) return 0;
+    const auto drawn = WaitFor("a drawn frame in \"" + title + "\"", patience,
+                               [&] { return LitPixels(Capture(display, window)) > 5000; });
+    if (!drawn) {
+        ADD_FAILURE() << drawn.message();
+        return 0;
+    }
+    return window;
+}
+
 Program StartProgramAt(const std::string &binary, const std::string &winePrefix,
                        const std::vector<std::pair<std::string, std::string>> &environment) {
     const bool windows = binary.size() > 4 && binary.compare(binary.size() - 4, 4, ".exe") == 0;

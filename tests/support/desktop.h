@@ -97,6 +97,12 @@ void EndWineSession(const std::string &prefix);
 void RemoveWinePrefix(std::string &prefix);
 // A file's path as a Windows program under Wine names it: drive Z: is the root.
 std::string WindowsPath(const std::string &path);
+// Waits for the question with this caption, answers it with the key, and waits for it to go.
+::testing::AssertionResult AnswerQuestion(Display *display, const std::string &caption,
+                                          const char *key);
+// Waits for the window with this title and for a drawn frame in it; 0, with a failure, if
+// either does not come.
+Window WaitForDrawnWindow(Display *display, const std::string &title);
 // Starts the program at this path, a Windows one (.exe) under Wine in the prefix, with these
 // additions to the environment; its standard error (with Wine's own) is kept.
 Program StartProgramAt(const std::string &binary, const std::string &winePrefix = {},
