@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -529,6 +530,32 @@ void EndWineSession(const std::string &prefix) {
     if (prefix.empty()) return;
     RunWineTool(prefix, {"wineserver", "-k"}, patience, true);
     RunWineTool(prefix, {"wineserver", "-w"}, patience, true);
+    // NOTE: a Wine process caught starting up as its wineserver ends can outlive it; the
+    // prefix in its environment tells it, and it goes too.
+    const auto stragglers = [&] {
+        std::vector<pid_t> found;
+        DIR *processes = opendir("/proc");
+        if (!processes) return found;
+        const std::string mark = "WINEPREFIX=" + prefix;
+        while (const dirent *entry = readdir(processes)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid <= 0) continue;
+            std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+            for (std::string variable; std::getline(in, variable, '\0');) {
+                if (variable == mark) {
+                    found.push_back(pid);
+                    break;
+                }
+            }
+        }
+        closedir(processes);
+        return found;
+    };
+    for (const pid_t pid : stragglers())
+        kill(pid, SIGKILL);
+    const auto gone = WaitFor("the Wine processes of " + prefix + " to end", patience,
+                              [&] { return stragglers().empty(); });
+    if (!gone) ADD_FAILURE() << gone.message();
 }
 
 void RemoveWinePrefix(std::string &prefix) {
