@@ -14,6 +14,9 @@ packages=(
   # A window manager, for the tests that minimise and restore the window as a desktop does.
   openbox
   imagemagick
+  # The Windows build: MinGW-w64's compilers in the posix thread model (the one GoogleTest
+  # builds with), GoogleTest's sources to build for Windows, and Wine to run what is built.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
 )
 
 missing=()

@@ -4,10 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary=build/shell/rainfield
-if [ ! -x "$binary" ]; then
-  echo "rainfield is not built yet: the program itself comes with the shell."
-  exit 0
-fi
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$binary"
 fi

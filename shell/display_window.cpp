@@ -16,7 +16,7 @@ constexpr const char *className = "OpenGL";
 bool pixelFormatFilled = false;
 
 PIXELFORMATDESCRIPTOR InitialPixelFormatRequest() {
-    PIXELFORMATDESCRIPTOR request;
+    PIXELFORMATDESCRIPTOR request{};
     request.nSize = sizeof(PIXELFORMATDESCRIPTOR);
     request.nVersion = 1;
     request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
@@ -55,7 +55,7 @@ PIXELFORMATDESCRIPTOR pixelFormatRequest = InitialPixelFormatRequest();
 
 bool OpenDisplayWindow(const char *title, int width, int height, int bits, bool fullscreen) {
     fullscreenMode = fullscreen;
-    RECT rectangle;
+    RECT rectangle{};
     rectangle.left = 0;
     rectangle.top = 0;
     rectangle.right = width;
@@ -63,7 +63,7 @@ bool OpenDisplayWindow(const char *title, int width, int height, int bits, bool 
 
     appInstance = GetModuleHandleA(nullptr);
 
-    WNDCLASSA windowClass;
+    WNDCLASSA windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.cbClsExtra = 0;
@@ -81,7 +81,7 @@ bool OpenDisplayWindow(const char *title, int width, int height, int bits, bool 
     }
 
     if (fullscreenMode) {
-        DEVMODEA mode;
+        DEVMODEA mode{};
         mode.dmSize = sizeof(DEVMODEA);
         mode.dmPelsWidth = static_cast<DWORD>(width);
         mode.dmPelsHeight = static_cast<DWORD>(height);

@@ -20,7 +20,7 @@ bool TakeKey(WPARAM key) {
 
 } // namespace
 
-int WinMain(HINSTANCE, HINSTANCE, char *, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, char *, int) {
     if (MessageBoxA(nullptr, "Would You Like To Run In Fullscreen Mode? (For speed, choose No)",
                     "Start FullScreen?", MB_YESNO | MB_ICONQUESTION) == IDNO) {
         fullscreenMode = false;
@@ -29,7 +29,7 @@ int WinMain(HINSTANCE, HINSTANCE, char *, int) {
     if (!OpenDisplayWindow(firstTitle, displayWidth, displayHeight, displayBits, fullscreenMode))
         return 1;
 
-    MSG message;
+    MSG message{};
     bool done = false;
     while (!done) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -151,8 +151,9 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
         SDL_SetError("wglMakeCurrent: SDL_GL_MakeCurrent failed: %s", SDL_GetError());
         return FALSE;
     }
-    // The loop never waits: frames are swapped as fast as they are drawn.
-    SDL_GL_SetSwapInterval(0);
+    // NOTE: no swap interval is set, as Win32 sets none: the buffer swap paces the loop as
+    // the driver does by default, which on a desktop GPU is the display's refresh. The swing
+    // and the ripples advance once per frame, so unpaced they would race past on a fast GPU.
     return TRUE;
 }
 

@@ -1,5 +1,7 @@
 // The message queue. Posted messages come first, then SDL's events, each turned into the
 // window messages it means, and WM_QUIT once it was asked for and nothing else is waiting.
+// As in Win32, input is queued and the window's changes of state (size, activation, the
+// window manager's minimise and restore) are sent to its procedure while the queue is read.
 #include "sdl_platform.h"
 
 namespace {
@@ -22,7 +24,7 @@ constexpr LPARAM previousStateBit = LPARAM{1} << 30;
 constexpr LPARAM transitionBit = static_cast<LPARAM>(DWORD{1} << 31);
 
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m;
+    MSG m{};
     m.hwnd = window;
     m.message = message;
     m.wParam = wParam;
@@ -93,16 +95,18 @@ int TranslateWindowEvent(const SDL_WindowEvent &event) {
         if (w->minimised) return 0;
         w->clientWidth = event.data1;
         w->clientHeight = event.data2;
-        return Post(w, WM_SIZE, SIZE_RESTORED, SizeParameter(event.data1, event.data2));
+        SendToWindow(w, WM_SIZE, SIZE_RESTORED, SizeParameter(event.data1, event.data2));
+        return 1;
     case SDL_WINDOWEVENT_MINIMIZED:
-        w->minimised = true;
-        return Post(w, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0) +
-               Post(w, WM_SIZE, SIZE_MINIMIZED, SizeParameter(0, 0));
+        // The window manager minimised it: the procedure hears it as the system command, and
+        // the default procedure carries it out (MinimiseWindow).
+        if (w->minimised) return 0;
+        SendToWindow(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return 1;
     case SDL_WINDOWEVENT_RESTORED:
         if (!w->minimised) return 0;
-        w->minimised = false;
-        return Post(w, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0) +
-               Post(w, WM_SIZE, SIZE_RESTORED, SizeParameter(w->clientWidth, w->clientHeight));
+        SendToWindow(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return 1;
     case SDL_WINDOWEVENT_FOCUS_GAINED: {
         // By the time this event is read, SDL has already brought its key state up to date
         // with the keys held now.
@@ -110,20 +114,23 @@ int TranslateWindowEvent(const SDL_WindowEvent &event) {
         const Uint8 *state = SDL_GetKeyboardState(&count);
         for (int i = 0; i < count && i < static_cast<int>(heldBeforeFocus.size()); ++i)
             heldBeforeFocus[static_cast<size_t>(i)] = state[i] != 0;
-        AskAboutScreenSaver(w);
-        return Post(w, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, w->minimised ? 1 : 0), 0);
+        if (w->minimised) return 0;
+        return ActivateWindow(w) ? 1 : 0;
     }
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        // The screen saver is held off only while the window is in front.
-        SDL_EnableScreenSaver();
-        return Post(w, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, w->minimised ? 1 : 0), 0);
-    case SDL_WINDOWEVENT_CLOSE: return Post(w, WM_CLOSE, 0, 0);
+        // A minimised window has lost the focus to its minimising and stays the active one.
+        if (w->minimised) return 0;
+        DeactivateWindow(w);
+        return 1;
+    case SDL_WINDOWEVENT_CLOSE:
+        // The close box is the system menu's Close, as in Win32.
+        return Post(w, WM_SYSCOMMAND, SC_CLOSE, 0);
     default: return 0;
     }
 }
 
-// SIGINT, SIGTERM and a hangup: the window is asked to close, as if by its close box, so the
-// program ends through its normal close.
+// SIGINT, SIGTERM and a hangup: the window is asked to close with WM_CLOSE, as Windows' own
+// polite request to end a program does, so the program ends through its normal close.
 int TranslateQuitRequest() {
     for (auto &w : windowTable) {
         if (w.used) return Post(&w, WM_CLOSE, 0, 0);
@@ -239,13 +246,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
         case SC_MINIMIZE:
-            if (w) SDL_MinimizeWindow(w->window);
+            if (w) MinimiseWindow(w);
             break;
         case SC_MAXIMIZE:
             if (w) SDL_MaximizeWindow(w->window);
             break;
         case SC_RESTORE:
-            if (w) SDL_RestoreWindow(w->window);
+            if (w) RestoreWindow(w);
             break;
         case SC_SCREENSAVE:
         case SC_MONITORPOWER: screenSaverAllowed = true; break;

@@ -40,6 +40,7 @@ struct WindowRecord {
     int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
     int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
     bool shown = false;
+    bool sizeSent = false; // WM_SIZE and WM_MOVE go with the first showing, as in Win32
     bool minimised = false;
     DeviceContextRecord deviceContext;
 };
@@ -96,6 +97,15 @@ extern std::array<char, 4096> guardianProgram;
 // Called when a window comes to the front: holds the screen saver off if its procedure
 // swallows the screen-saver and monitor-power commands.
 void AskAboutScreenSaver(WindowRecord *window);
+
+// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes
+// active and when it stops being active. True if the window was not active before.
+bool ActivateWindow(WindowRecord *window);
+void DeactivateWindow(WindowRecord *window);
+// What the default procedure does for SC_MINIMIZE and SC_RESTORE, whoever minimised the
+// window: the size, then the activation with the new minimised state.
+void MinimiseWindow(WindowRecord *window);
+void RestoreWindow(WindowRecord *window);
 // Set by DefWindowProcA when it is given SC_SCREENSAVE or SC_MONITORPOWER.
 extern bool screenSaverAllowed;
 
@@ -110,5 +120,6 @@ WPARAM VirtualKeyFromSdl(SDL_Keycode key);
 int MessageBoxButtons(UINT style, std::array<int, 2> &answers);
 // The SDL message-box flags for a style's icon.
 Uint32 MessageBoxIconFlags(UINT style);
-// Turns one SDL event into the window messages it means, queued; how many were queued.
+// Turns one SDL event into the window messages it means: input is queued, changes of the
+// window's state are sent to its procedure at once, as Win32 does; how many there were.
 int TranslateSdlEvent(const SDL_Event &event);

@@ -12,6 +12,7 @@ namespace {
 ResourceRecord stockIcon{32517};
 ResourceRecord stockCursor{32512};
 WindowRecord *focusWindow = nullptr;
+WindowRecord *activeWindow = nullptr;
 
 // Fixed frame metrics: a sizing border on every side and a caption bar on top.
 constexpr int sizingBorder = 8;
@@ -122,7 +123,7 @@ HCURSOR LoadCursorA(HINSTANCE, const char *) {
 
 BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
     if (!rectangle) return FALSE;
-    RECT insets;
+    RECT insets{};
     FrameInsets(style, menu, insets);
     rectangle->left -= insets.left;
     rectangle->top -= insets.top;
@@ -150,7 +151,7 @@ HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DW
     std::strncpy(w->title.data(), title ? title : "", w->title.size() - 1);
     // The size given is the outer one; the same metrics that AdjustWindowRectEx adds come off
     // again, and the SDL window is the client area, placed where Win32 would place it.
-    RECT insets;
+    RECT insets{};
     FrameInsets(style, menu != nullptr, insets);
     w->x = x + insets.left;
     w->y = y + insets.top;
@@ -170,16 +171,13 @@ HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DW
     w->deviceContext.owner = w;
 
     // What Win32 sends during creation: the procedure sees the window before any context
-    // exists, and may refuse it.
+    // exists, and may refuse it. The size and place come when it is first shown.
     if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
         SDL_SetError("CreateWindowExA: the window procedure refused creation");
         SDL_DestroyWindow(w->window);
         *w = WindowRecord{};
         return nullptr;
     }
-    SendToWindow(w, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
-    SendToWindow(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->x), static_cast<WORD>(w->y)));
     if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
     return w;
 }
@@ -192,21 +190,82 @@ BOOL ShowWindow(HWND window, int command) {
         SDL_HideWindow(w->window);
         w->shown = false;
         SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
+        DeactivateWindow(w);
         return wasShown;
     }
     CoverScreen(w);
     SDL_ShowWindow(w->window);
     w->shown = true;
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
+    // SW_SHOW activates; the first showing then gives the procedure the size and place, now
+    // that the caller has had the chance to make its context.
+    ActivateWindow(w);
+    if (!w->sizeSent) {
+        w->sizeSent = true;
+        SendToWindow(
+            w, WM_SIZE, SIZE_RESTORED,
+            MAKELPARAM(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
+        SendToWindow(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->x), static_cast<WORD>(w->y)));
+    }
     return wasShown;
+}
+
+bool ActivateWindow(WindowRecord *window) {
+    if (activeWindow == window) return false;
+    if (activeWindow) DeactivateWindow(activeWindow);
+    activeWindow = window;
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
+    AskAboutScreenSaver(window);
+    return true;
+}
+
+void DeactivateWindow(WindowRecord *window) {
+    if (activeWindow != window) return;
+    activeWindow = nullptr;
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
+    // The screen saver is held off only while the window is in front.
+    SDL_EnableScreenSaver();
+}
+
+void MinimiseWindow(WindowRecord *window) {
+    if (window->minimised) return;
+    window->minimised = true;
+    if (!(SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED))
+        SDL_MinimizeWindow(window->window);
+    SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    // NOTE: no other window of the program takes the activation, so the minimised one keeps
+    // it and is told that it is now minimised: that word is what its procedure goes by.
+    if (activeWindow && activeWindow != window) DeactivateWindow(activeWindow);
+    activeWindow = window;
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+    // Minimised, it is no longer in front: the screen saver may start.
+    SDL_EnableScreenSaver();
+}
+
+void RestoreWindow(WindowRecord *window) {
+    if (!window->minimised) {
+        SDL_RestoreWindow(window->window); // from maximised
+        return;
+    }
+    window->minimised = false;
+    if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(window->window);
+    SendToWindow(window, WM_SIZE, SIZE_RESTORED,
+                 MAKELPARAM(static_cast<WORD>(window->clientWidth),
+                            static_cast<WORD>(window->clientHeight)));
+    if (activeWindow && activeWindow != window) DeactivateWindow(activeWindow);
+    activeWindow = window;
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    AskAboutScreenSaver(window);
 }
 
 BOOL SetForegroundWindow(HWND window) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) return FALSE;
     SDL_RaiseWindow(w->window);
-    SendToWindow(w, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, w->minimised ? 1 : 0), 0);
-    AskAboutScreenSaver(w);
+    // Brought to the front, the window is asked about the screen saver again even when it
+    // was active already.
+    if (!ActivateWindow(w)) AskAboutScreenSaver(w);
     return TRUE;
 }
 
@@ -227,6 +286,8 @@ BOOL DestroyWindow(HWND window) {
         SDL_SetError("DestroyWindow: not a window");
         return FALSE;
     }
+    // An active window is deactivated on its way out, before it hears of its destruction.
+    DeactivateWindow(w);
     SendToWindow(w, WM_DESTROY, 0, 0);
     SendToWindow(w, WM_NCDESTROY, 0, 0);
     if (focusWindow == w) focusWindow = nullptr;

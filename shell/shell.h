@@ -21,7 +21,7 @@ inline constexpr int displayHeight = 384;
 inline constexpr int displayBits = 16;
 
 // The display window's procedure, called from message dispatch and from window calls.
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Called at start and by F1: class, display mode, window, pixel format, context, render state.
 [[nodiscard]] bool OpenDisplayWindow(const char *title, int width, int height, int bits,
                                      bool fullscreen);

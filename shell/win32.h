@@ -1,9 +1,27 @@
 // The windowing platform the shell is written against: the few Win32 (USER, GDI) and WGL
-// types, constants and routines it calls, under their Win32 names, implemented over SDL2 by
-// the sdl_*.cpp files beside this one. The shell includes nothing else of the platform.
+// types, constants and routines it calls, under their Win32 names. The shell includes nothing
+// else of the platform, and this is the one place that chooses it: on Windows the real
+// <windows.h>; elsewhere the subset below, implemented over SDL2 by the sdl_*.cpp files.
 #pragma once
 
+#if defined(_WIN32)
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#else
+
 #include <cstdint>
+
+// Calling conventions: the platform's own routines and window procedures have one on 32-bit
+// Windows; here there is only one convention.
+#define WINAPI
+#define CALLBACK
 
 using BOOL = int;
 using BYTE = std::uint8_t;
@@ -34,7 +52,7 @@ using HCURSOR = ResourceRecord *;
 using HBRUSH = ResourceRecord *;
 using HMENU = ResourceRecord *;
 
-using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using WNDPROC = LRESULT(CALLBACK *)(HWND, UINT, WPARAM, LPARAM);
 
 constexpr WORD LOWORD(std::uintptr_t v) {
     return static_cast<WORD>(v & 0xFFFF);
@@ -183,7 +201,7 @@ inline constexpr LONG DISP_CHANGE_SUCCESSFUL = 0, DISP_CHANGE_FAILED = -1, DISP_
 extern "C" {
 
 // The program's entry, called by the platform once it is up; returns the exit code.
-int WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showCommand);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, char *commandLine, int showCommand);
 
 // Instance: the handle of the running program, for its class and windows.
 HINSTANCE GetModuleHandleA(const char *moduleName);
@@ -230,3 +248,5 @@ BOOL wglDeleteContext(HGLRC renderContext);
 BOOL SwapBuffers(HDC deviceContext);
 
 } // extern "C"
+
+#endif // _WIN32

@@ -5,7 +5,7 @@
 std::array<bool, 256> keyDown{};
 bool windowActive = true;
 
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ACTIVATE:
         // Follows the minimised state only: losing the focus to another program leaves it true.

@@ -396,14 +396,15 @@ TEST_F(FaultTest, OpeningHandsThePlatformWhatItShould) {
         const DWORD style = fullscreen ? WS_POPUP : WS_OVERLAPPEDWINDOW;
         const DWORD exStyle = fullscreen ? WS_EX_APPWINDOW : WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 
-        // The order, and nothing else between: a WM_SIZE during creation comes before any
-        // context, and the view is fitted again once one is current.
+        // The order, and nothing else between: as in Win32, the window made hidden hears of
+        // its size when it is first shown, once the context is current, and the view is
+        // fitted again after the window has come to the front.
         std::vector<std::string> expected = {"GetModuleHandleA(NULL)", "RegisterClassA"};
         if (fullscreen) expected.insert(expected.end(), {"ChangeDisplaySettingsA", "ShowCursor(FALSE)"});
         expected.insert(expected.end(),
-                        {"AdjustWindowRectEx", "CreateWindowExA", "ResizeView(512, 384)", "GetDC",
-                         "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext",
-                         "wglMakeCurrent", "ShowWindow(SW_SHOW)", "SetForegroundWindow",
+                        {"AdjustWindowRectEx", "CreateWindowExA", "GetDC", "ChoosePixelFormat",
+                         "SetPixelFormat", "wglCreateContext", "wglMakeCurrent",
+                         "ShowWindow(SW_SHOW)", "ResizeView(512, 384)", "SetForegroundWindow",
                          "SetFocus", "ResizeView(512, 384)", "SetupRenderState"});
         EXPECT_EQ(calls, expected);
 

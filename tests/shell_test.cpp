@@ -154,34 +154,53 @@ TEST_F(LayerTest, SdlEventsComeOutAsWindowMessages) {
         {"F10 up", KeyEvent(SDL_KEYUP, SDLK_F10, 0, false, id), {{WM_SYSKEYUP, VK_F10, bit31, 0}}},
         {"unknown key", KeyEvent(SDL_KEYDOWN, SDLK_F13, 0, false, id), {}},
         {"foreign window", KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, false, id + 1000), {}},
-        {"close box", WindowEvent(SDL_WINDOWEVENT_CLOSE, id), {{WM_CLOSE, 0, 0, 0}}},
+        {"close box", WindowEvent(SDL_WINDOWEVENT_CLOSE, id), {{WM_SYSCOMMAND, SC_CLOSE, 0, 0}}},
         {"resize",
          WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, id, 640, 480),
          {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), ~MAKELPARAM(640, 480)}}},
         {"minimise",
          WindowEvent(SDL_WINDOWEVENT_MINIMIZED, id),
-         {{WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, 0},
-          {WM_SIZE, SIZE_MINIMIZED, 0, ~LPARAM{0}}}},
+         {{WM_SYSCOMMAND, SC_MINIMIZE, 0, 0},
+          {WM_SIZE, SIZE_MINIMIZED, 0, ~LPARAM{0}},
+          {WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0, 0}}},
+        {"focus lost while minimised", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, id), {}},
         {"key while minimised",
          KeyEvent(SDL_KEYDOWN, SDLK_F2, 0, false, id),
          {{WM_SYSKEYDOWN, VK_F2, 1, 0}}},
         {"resize while minimised", WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, id, 1, 1), {}},
         {"restore",
          WindowEvent(SDL_WINDOWEVENT_RESTORED, id),
-         {{WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, 0},
-          {WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), ~MAKELPARAM(640, 480)}}},
+         {{WM_SYSCOMMAND, SC_RESTORE, 0, 0},
+          {WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), ~MAKELPARAM(640, 480)},
+          {WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, 0},
+          {WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
+          {WM_SYSCOMMAND, SC_MONITORPOWER, 2, ~LPARAM{2}}}},
         {"focus lost",
          WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, id),
          {{WM_ACTIVATE, WA_INACTIVE, 0, 0}}},
+        {"focus lost again", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, id), {}},
+        {"focus gained",
+         WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, id),
+         {{WM_ACTIVATE, WA_ACTIVE, 0, 0},
+          {WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
+          {WM_SYSCOMMAND, SC_MONITORPOWER, 2, ~LPARAM{2}}}},
+        {"focus gained again", WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, id), {}},
     };
     for (const Case &c : cases) {
         SDL_Event event = c.event;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << c.what;
-        const auto messages = Drain();
+        // Changes of state are sent to the procedure while the queue is read; input waits in
+        // the queue. Both, in the order the procedure would see them.
+        seen.clear();
+        const auto queued = Drain();
+        std::vector<Seen> messages = seen;
+        for (const MSG &m : queued) {
+            EXPECT_EQ(m.hwnd, window) << c.what;
+            messages.push_back({m.message, m.wParam, m.lParam});
+        }
         ASSERT_EQ(messages.size(), c.messages.size()) << c.what;
         for (size_t i = 0; i < messages.size(); ++i) {
             const Expected &e = c.messages[i];
-            EXPECT_EQ(messages[i].hwnd, window) << c.what;
             EXPECT_EQ(messages[i].message, e.message) << c.what;
             EXPECT_EQ(messages[i].wParam, e.wParam) << c.what;
             EXPECT_EQ(messages[i].lParam & e.lParamMask, e.lParamMask) << c.what;
@@ -336,7 +355,7 @@ TEST(Classes, RegistrationErrors) {
         << "no class, no window";
 }
 
-TEST(Windows, FrameMetricsComeOffAgainAndCreationSendsTheSize) {
+TEST(Windows, FrameMetricsComeOffAgainAndTheFirstShowingSendsTheSize) {
     struct Case {
         DWORD style;
         RECT outer;
@@ -362,11 +381,19 @@ TEST(Windows, FrameMetricsComeOffAgainAndCreationSendsTheSize) {
         SDL_GetWindowSize(w->window, &width, &height);
         EXPECT_EQ(width, 512);
         EXPECT_EQ(height, 384);
-        // The procedure saw the client size during creation, before any context existed.
-        bool sized = false;
-        for (const Seen &s : seen)
-            sized |= s.message == WM_SIZE && s.lParam == MAKELPARAM(512, 384);
-        EXPECT_TRUE(sized);
+        // As in Win32, a window made hidden hears of its client size when it is first shown,
+        // and only then.
+        const auto sizes = [] {
+            int count = 0;
+            for (const Seen &s : seen)
+                count += s.message == WM_SIZE && s.lParam == MAKELPARAM(512, 384);
+            return count;
+        };
+        EXPECT_EQ(sizes(), 0) << "not during creation";
+        ShowWindow(w, SW_SHOW);
+        EXPECT_EQ(sizes(), 1);
+        ShowWindow(w, SW_SHOW);
+        EXPECT_EQ(sizes(), 1) << "once";
         EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
         DestroyWindow(w);
         UnregisterClassA("Metrics", nullptr);

@@ -322,8 +322,16 @@ TEST_F(SurfaceTest, HeavyRainStaysFiniteAndBounded) {
 
 // Counts the program's own heap use while the model runs.
 long newCalls = 0;
+// Kept where the compiler cannot see it unused, so the allocation below really happens.
+int *volatile probe = nullptr;
 
 TEST_F(SurfaceTest, NothingIsAllocatedWhileTheModelRuns) {
+    // The counter must see an allocation on this platform, or its zero would prove nothing.
+    const long beforeProbe = newCalls;
+    probe = new int(1);
+    delete probe;
+    ASSERT_EQ(newCalls, beforeProbe + 1) << "the replaced operator new is not the one in use";
+
     const long before = newCalls;
     for (int frame = 0; frame < 2000; ++frame) {
         if (frame % 3 == 0) PlaceRandomDrop();

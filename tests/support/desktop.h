@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // Xlib's own types, without its macros, which clash with the test framework's names.
@@ -86,3 +87,27 @@ bool SaysXServerLost(const std::string &text);
 std::vector<std::string> BoxesShown(const Program &program);
 // Sleeps: for holding a key, never for waiting until something has happened.
 void Pause(double seconds);
+
+// Other programs than the one built here: the trace build, and Windows programs under Wine.
+// One Wine prefix serves a whole test program; its Wine session is ended before the X server
+// it ran on goes, so that the next test starts afresh on its own.
+
+// Makes a Wine prefix in a temporary folder and brings Wine up in it, with no display (the
+// first start takes tens of seconds); its path, or empty after a failure that says why.
+std::string MakeWinePrefix();
+// Ends every Wine process of the prefix, its wineserver with them, and waits until they are.
+void EndWineSession(const std::string &prefix);
+// Ends the prefix's session and removes the prefix.
+void RemoveWinePrefix(std::string &prefix);
+// A file's path as a Windows program under Wine names it: drive Z: is the root.
+std::string WindowsPath(const std::string &path);
+// Waits for the question with this caption, answers it with the key, and waits for it to go.
+::testing::AssertionResult AnswerQuestion(Display *display, const std::string &caption,
+                                          const char *key);
+// Waits for the window with this title and for a drawn frame in it; 0, with a failure, if
+// either does not come.
+Window WaitForDrawnWindow(Display *display, const std::string &title);
+// Starts the program at this path, a Windows one (.exe) under Wine in the prefix, with these
+// additions to the environment; its standard error (with Wine's own) is kept.
+Program StartProgramAt(const std::string &binary, const std::string &winePrefix = {},
+                       const std::vector<std::pair<std::string, std::string>> &environment = {});

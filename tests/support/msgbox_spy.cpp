@@ -4,6 +4,7 @@
 // RAINFIELD_MEMORY_LOG names a file, each new OpenGL context first writes there the resident
 // memory in KiB, once the allocator has given back every free page it holds. When
 // RAINFIELD_REFUSE_MODES is set, the X server is said to refuse every change of a CRTC's mode.
+// Every swap interval the program sets is written to the file named by RAINFIELD_SWAP_LOG.
 #include <SDL.h>
 #include <X11/extensions/Xrandr.h>
 #include <cstdio>
@@ -62,4 +63,16 @@ extern "C" Status XRRSetCrtcConfig(Display *display, XRRScreenResources *resourc
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XRRSetCrtcConfig"));
     if (std::getenv("RAINFIELD_REFUSE_MODES")) return RRSetConfigFailed;
     return real(display, resources, crtc, timestamp, x, y, mode, rotation, outputs, noutputs);
+}
+
+extern "C" int SDL_GL_SetSwapInterval(int interval) {
+    using Real = int (*)(int);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GL_SetSwapInterval"));
+    if (const char *path = std::getenv("RAINFIELD_SWAP_LOG")) {
+        if (FILE *log = std::fopen(path, "a")) {
+            std::fprintf(log, "%d\n", interval);
+            std::fclose(log);
+        }
+    }
+    return real(interval);
 }

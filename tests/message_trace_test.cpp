@@ -1,0 +1,269 @@
+// The Linux layer held against Wine, an implementation of Win32 that no one here wrote: one
+// scripted run through the trace build of each platform, under the same window manager, and
+// the messages the shell acts on, as they reached its window procedure, compared. Every
+// difference is either mended in the layer or stands below with its reason (and in the
+// README).
+#include "support/desktop.h"
+#include "support/wait.h"
+#include "support/wine_environment.h"
+#include "support/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifndef RAINFIELD_TRACE_BINARY
+#error "RAINFIELD_TRACE_BINARY must name the Linux trace build"
+#endif
+#ifndef RAINFIELD_WINDOWS_TRACE_BINARY
+#error "RAINFIELD_WINDOWS_TRACE_BINARY must name the Windows trace build"
+#endif
+
+namespace {
+
+// Who sends a message that the other does not.
+enum class Sender { Linux, Wine, LinuxAndWineInSomeRuns };
+
+struct AcceptedDifference {
+    Sender sender;
+    const char *message; // as recorded, without the opening's number
+    const char *after;   // only where it comes just after this one; null: anywhere
+    const char *before;  // only where it comes just before this one; null: anywhere
+    const char *reason;
+};
+
+// Kept in step with the README's list.
+const AcceptedDifference acceptedDifferences[] = {
+    {Sender::Linux, "WM_SYSCOMMAND SC_SCREENSAVE", nullptr, nullptr,
+     "X11 gives a program no notice before the screen saver starts, so the layer asks the "
+     "window, whenever it comes to the front, whether it swallows the screen-saver command, "
+     "and holds the screen saver off while it is there"},
+    {Sender::Linux, "WM_SYSCOMMAND SC_MONITORPOWER", nullptr, nullptr,
+     "asked together with the screen-saver command, for the same reason"},
+    {Sender::Wine, "WM_ACTIVATE minimised=0", nullptr, "WM_SYSCOMMAND SC_MINIMIZE",
+     "the window manager takes the X focus away before it iconifies the window, and Wine "
+     "deactivates the window at once; SDL holds focus changes back for a moment and reports "
+     "this one after the iconify, when the window is minimised and stays the active one"},
+    {Sender::LinuxAndWineInSomeRuns, "WM_ACTIVATE minimised=1", "WM_SIZE 0x0 with context", nullptr,
+     "Wine tells the window it is minimised only when it makes it the active window again, "
+     "which it does in most runs but not all, so that the shell may draw on while minimised; "
+     "the layer always tells it"},
+};
+
+struct Platform {
+    const char *name;
+    const char *binary;
+    const char *yes, *no; // the keys that answer a question
+};
+
+// Linux's message boxes are SDL's: Return for the first button, Escape for the last. Wine's
+// are Win32 dialogs, answered by their buttons' mnemonics.
+const Platform linuxPlatform{"Linux", RAINFIELD_TRACE_BINARY, "Return", "Escape"};
+const Platform winePlatform{"Wine", RAINFIELD_WINDOWS_TRACE_BINARY, "y", "n"};
+
+std::vector<std::string> Lines(const std::string &path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class ScriptedRun {
+  public:
+    explicit ScriptedRun(const Platform &platform) : platform_(platform) {
+        char trace[] = "/tmp/rainfield-trace-XXXXXX";
+        close(mkstemp(trace));
+        trace_ = trace;
+    }
+    ~ScriptedRun() {
+        if (::testing::Test::HasFailure())
+            std::printf("%s's standard error:\n%s\n", platform_.name, ErrorText(program_).c_str());
+        ForgetProgram(program_);
+        EndWineSession(winePrefix);
+        StopWindowManager(manager_);
+        if (display_) DisconnectDesktop(display_);
+        StopXServer(server_);
+        unlink(trace_.c_str());
+    }
+
+    // start, No, wait, F2 held 0.5 s, F3, F4, F7, F8, minimise and restore, F1 (fallback,
+    // Yes), F2, the close box. Each step waits until the program has taken the one before.
+    void Script() {
+        server_ = StartXvfb("1024x768x24");
+        ASSERT_FALSE(server_.display.empty()) << "could not start Xvfb";
+        UseXServer(server_);
+        display_ = ConnectDesktop();
+        ASSERT_NE(display_, nullptr);
+        manager_ = StartWindowManager(display_);
+        if (manager_ < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
+        const bool windows = std::string(platform_.binary).ends_with(".exe");
+        program_ = StartProgramAt(platform_.binary, winePrefix,
+                                  {{"RAINFIELD_TRACE", windows ? WindowsPath(trace_) : trace_}});
+
+        ASSERT_TRUE(AnswerQuestion(display_, "Start FullScreen?", platform_.no));
+        Window window = WaitForDrawnWindow(display_, "Purlen 1.2");
+        ASSERT_NE(window, 0u);
+        const Picture first = Capture(display_, window);
+        ASSERT_TRUE(WaitFor("the picture to move", patience,
+                            [&] { return Capture(display_, window).pixels != first.pixels; }));
+
+        // Held for half a second: the repeat starts later, so one key-down.
+        ASSERT_TRUE(Press(window, "F2", 1, 0.5));
+        for (const char *key : {"F3", "F4", "F7", "F8"})
+            ASSERT_TRUE(Press(window, key, 1, 0.1));
+
+        Minimise(display_, window);
+        ASSERT_TRUE(WaitFor("the window minimised", patience,
+                            [&] { return IsMinimised(display_, window); }));
+        ASSERT_TRUE(Traced("1 WM_SIZE 0x0 with context"));
+        Restore(display_, window);
+        ASSERT_TRUE(WaitFor("the window restored", patience,
+                            [&] { return !IsMinimised(display_, window); }));
+        ASSERT_TRUE(Traced("1 WM_ACTIVATE minimised=0"));
+
+        // F1 closes the window at once, so it is held until the window has gone.
+        HoldKey(display_, window, "F1", true);
+        ASSERT_TRUE(WaitUntilGone(display_, window, patience));
+        HoldKey(display_, window, "F1", false);
+        ASSERT_TRUE(Traced("1 WM_KEYDOWN F1"));
+        ASSERT_TRUE(AnswerQuestion(display_, "Tovik GL", platform_.yes));
+        window = WaitForDrawnWindow(display_, "Drissa v1.1");
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(Press(window, "F2", 2, 0.1));
+
+        CloseBox(display_, window);
+        EXPECT_EQ(WaitForExit(program_, patience), 0);
+    }
+
+    // The sequence, auto-repeated key-downs collapsed to "one or more".
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> messages;
+        for (const std::string &line : Lines(trace_)) {
+            if (!messages.empty() && line.find(" WM_KEYDOWN ") != std::string::npos &&
+                messages.back().rfind(line, 0) == 0) {
+                if (!messages.back().ends_with("(one or more)"))
+                    messages.back() += " (one or more)";
+                continue;
+            }
+            messages.push_back(line);
+        }
+        return messages;
+    }
+
+  private:
+    // Presses the key as a person does: held for the seconds and until the program has seen
+    // it go down, then let go until it has seen it come up.
+    // NOTE: SDL reports the focus to the Linux layer a moment late, and a key pressed in
+    // that moment is taken for one held from before the focus came (whose press the window
+    // never sees); held on, its auto-repeat comes through, as it would for a person.
+    ::testing::AssertionResult Press(Window window, const std::string &key, int opening,
+                                     double seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        HoldKey(display_, window, key.c_str(), true);
+        const auto down = Traced(std::to_string(opening) + " WM_KEYDOWN " + key);
+        const std::chrono::duration<double> held = std::chrono::steady_clock::now() - start;
+        if (held.count() < seconds) Pause(seconds - held.count());
+        HoldKey(display_, window, key.c_str(), false);
+        if (!down) return down;
+        return Traced(std::to_string(opening) + " WM_KEYUP " + key);
+    }
+
+    // Waits for this line to come in the trace after the ones already waited for.
+    ::testing::AssertionResult Traced(const std::string &line) {
+        return WaitFor("\"" + line + "\" in the " + platform_.name + " trace", patience, [&] {
+            const auto lines = Lines(trace_);
+            for (size_t i = seen_; i < lines.size(); ++i) {
+                if (lines[i] == line) {
+                    seen_ = i + 1;
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    Platform platform_;
+    std::string trace_;
+    size_t seen_ = 0;
+    XServer server_;
+    Display *display_ = nullptr;
+    pid_t manager_ = -1;
+    Program program_;
+};
+
+std::string WithoutOpening(const std::string &line) {
+    const size_t space = line.find(' ');
+    return space == std::string::npos ? line : line.substr(space + 1);
+}
+
+// Takes out of the platform's sequence the messages of the accepted differences; how many
+// each one took out.
+std::vector<int> TakeOutAccepted(Sender platform, std::vector<std::string> &messages) {
+    std::vector<int> taken(std::size(acceptedDifferences), 0);
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        bool accepted = false;
+        for (size_t d = 0; d < std::size(acceptedDifferences) && !accepted; ++d) {
+            const AcceptedDifference &a = acceptedDifferences[d];
+            const auto is = [&](size_t j, const char *message) {
+                return j < messages.size() && WithoutOpening(messages[j]) == message;
+            };
+            accepted = (a.sender == platform || a.sender == Sender::LinuxAndWineInSomeRuns) &&
+                       is(i, a.message) && (!a.after || (i > 0 && is(i - 1, a.after))) &&
+                       (!a.before || is(i + 1, a.before));
+            if (accepted) ++taken[d];
+        }
+        if (!accepted) kept.push_back(messages[i]);
+    }
+    messages = kept;
+    return taken;
+}
+
+void Print(const char *name, const std::vector<std::string> &messages) {
+    std::printf("%s:\n", name);
+    for (const std::string &m : messages)
+        std::printf("  %s\n", m.c_str());
+}
+
+TEST(MessageSequence, TheLayerGivesTheShellWhatWineGivesIt) {
+    std::vector<std::string> sequences[2];
+    const Platform *platforms[2] = {&linuxPlatform, &winePlatform};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(platforms[i]->name);
+        ScriptedRun run(*platforms[i]);
+        run.Script();
+        sequences[i] = run.Messages();
+        Print(platforms[i]->name, sequences[i]);
+        if (HasFatalFailure() || IsSkipped()) return;
+    }
+    const Sender senders[2] = {Sender::Linux, Sender::Wine};
+    std::vector<int> taken[2];
+    for (int i = 0; i < 2; ++i)
+        taken[i] = TakeOutAccepted(senders[i], sequences[i]);
+    EXPECT_EQ(sequences[0], sequences[1]) << "the sequences differ beyond the accepted list";
+    if (sequences[0] != sequences[1]) {
+        Print("Linux, accepted differences taken out", sequences[0]);
+        Print("Wine, accepted differences taken out", sequences[1]);
+    }
+    // A difference that no longer shows is no longer accepted: it comes off the list.
+    for (size_t d = 0; d < std::size(acceptedDifferences); ++d) {
+        const AcceptedDifference &a = acceptedDifferences[d];
+        const int i = a.sender == Sender::Wine ? 1 : 0;
+        EXPECT_GT(taken[i][d], 0) << a.message << " no longer shows: take it off the list ("
+                                  << a.reason << ")";
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment(RAINFIELD_WINDOWS_TRACE_BINARY));
+    return RUN_ALL_TESTS();
+}

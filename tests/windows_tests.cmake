@@ -1,0 +1,20 @@
+# The Windows build's own checks: the program's headers and imports, and the model's tests
+# under Wine (where rand() has a RAND_MAX of 32,767 and another generator).
+option(RAINFIELD_RUN_UNDER_WINE "Run the Windows tests under Wine" ON)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(program_format pei-x86-64)
+else()
+  set(program_format pei-i386)
+endif()
+# What every Windows has: nothing else may be needed to start the program.
+add_test(NAME program_imports
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:rainfield>
+    -DFORMAT=${program_format} "-DSUBSYSTEM=Windows GUI"
+    "-DIMPORTS=KERNEL32;USER32;GDI32;OPENGL32;GLU32;msvcrt"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/support/check_windows_program.cmake)
+
+if(RAINFIELD_RUN_UNDER_WINE)
+  add_test(NAME surface
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-under-wine.sh $<TARGET_FILE:surface_test>)
+endif()

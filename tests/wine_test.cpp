@@ -1,0 +1,178 @@
+// The Windows program, built with MinGW-w64 against the real <windows.h>, under Wine on the
+// same private X servers as the Linux tests: its questions, which are real Win32 dialogs
+// answered with their buttons' mnemonics or Return as a person would, its window and its
+// pictures, and its ways out, with the display mode given back on a server that really
+// switches.
+#include "support/desktop.h"
+#include "support/wait.h"
+#include "support/wine_environment.h"
+#include "support/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#ifndef RAINFIELD_WINDOWS_BINARY
+#error "RAINFIELD_WINDOWS_BINARY must name the Windows program under test"
+#endif
+
+namespace {
+
+class WineProgramTest : public ::testing::Test {
+  protected:
+    void StartOn(XServer started) {
+        server = started;
+        ASSERT_FALSE(server.display.empty()) << "could not start the X server";
+        UseXServer(server);
+        display = ConnectDesktop();
+        ASSERT_NE(display, nullptr);
+    }
+    void StartProgram() { program = StartProgramAt(RAINFIELD_WINDOWS_BINARY, winePrefix); }
+    void TearDown() override {
+        if (HasFailure()) std::printf("Wine's standard error:\n%s\n", ErrorText(program).c_str());
+        ForgetProgram(program);
+        EndWineSession(winePrefix);
+        if (display) DisconnectDesktop(display);
+        StopXServer(server);
+    }
+
+    XServer server;
+    Display *display = nullptr;
+    Program program;
+};
+
+TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
+    StartOn(StartXvfb("1024x768x24"));
+    StartProgram();
+    ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "n"));
+    const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
+    ASSERT_NE(window, 0u);
+    int x = 0, y = 0, width = 0, height = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(height, 384);
+
+    const Picture first = Capture(display, window);
+    EXPECT_TRUE(WaitFor("the picture to move", patience,
+                        [&] { return Capture(display, window).pixels != first.pixels; }));
+
+    // F3 draws wireframe, whose gaps between the lines are black; F4 fills them again.
+    const int filled = LitPixels(Capture(display, window));
+    PressKey(display, window, "F3");
+    int wire = 0;
+    EXPECT_TRUE(
+        WaitFor("wireframe, with fewer lit pixels than " + std::to_string(filled), patience, [&] {
+            wire = LitPixels(Capture(display, window));
+            return wire < filled * 9 / 10;
+        }));
+    PressKey(display, window, "F4");
+    EXPECT_TRUE(WaitFor("filled drawing again", patience,
+                        [&] { return LitPixels(Capture(display, window)) > wire * 11 / 10; }));
+
+    // Held down, F2 drops rain at the keyboard's repeat rate: two drop lines in the air at
+    // once, which the timer's one drop a second never gives unless frames take over 50 ms.
+    HoldKey(display, window, "F2", true);
+    EXPECT_TRUE(WaitFor("two drop lines in the air at once while F2 is held", patience,
+                        [&] { return DropLines(Capture(display, window)) >= 2; }));
+    HoldKey(display, window, "F2", false);
+
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
+}
+
+// On a server without 512 x 384 the fullscreen mode is refused and the fallback question
+// comes, at start (after Yes) and after F1 from the window: Yes gives a window of the same
+// client size, which the close box ends with 0; No gives the "ERROR" box and exit 1.
+TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
+    StartOn(StartXvfb("1024x768x24"));
+    struct Case {
+        const char *what;
+        bool atStart;
+        const char *answer;
+    };
+    for (const Case &c : {Case{"Yes at start, then Yes", true, "y"},
+                          Case{"F1, then Yes", false, "y"}, Case{"F1, then No", false, "n"}}) {
+        SCOPED_TRACE(c.what);
+        ForgetProgram(program);
+        StartProgram();
+        if (c.atStart) {
+            ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "y"));
+        } else {
+            ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "n"));
+            const Window first = WaitForDrawnWindow(display, "Purlen 1.2");
+            ASSERT_NE(first, 0u);
+            PressKey(display, first, "F1");
+            EXPECT_TRUE(WaitUntilGone(display, first, patience));
+        }
+        ASSERT_TRUE(AnswerQuestion(display, "Tovik GL", c.answer));
+        if (c.answer[0] == 'n') {
+            ASSERT_TRUE(AnswerQuestion(display, "ERROR", "Return"));
+            EXPECT_EQ(WaitForExit(program, patience), 1);
+            continue;
+        }
+        const Window window = WaitForDrawnWindow(display, c.atStart ? "Purlen 1.2" : "Drissa v1.1");
+        ASSERT_NE(window, 0u);
+        int x = 0, y = 0, width = 0, height = 0;
+        WindowGeometry(display, window, x, y, width, height);
+        EXPECT_EQ(width, 512);
+        EXPECT_EQ(height, 384);
+        CloseBox(display, window);
+        EXPECT_EQ(WaitForExit(program, patience), 0);
+    }
+}
+
+// On a server that really changes its mode, Yes switches the display to 512 x 384, and every
+// way out gives it its 1024 x 768 back.
+TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack) {
+    XServer xorg = StartDummyXorg();
+    if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+    StartOn(xorg);
+    const auto displayAt = [&](int wantedWidth, int wantedHeight) {
+        return WaitFor("the display at " + std::to_string(wantedWidth) + " x " +
+                           std::to_string(wantedHeight),
+                       patience, [&] {
+                           int width = 0, height = 0;
+                           ScreenSize(display, width, height);
+                           return width == wantedWidth && height == wantedHeight;
+                       });
+    };
+    struct Way {
+        const char *name;
+        int f1Presses; // before Esc
+        bool closeBox;
+    };
+    for (const Way &way :
+         {Way{"Esc", 0, false}, Way{"close box", 0, true}, Way{"F1 twice, then Esc", 2, false}}) {
+        SCOPED_TRACE(way.name);
+        ForgetProgram(program);
+        StartProgram();
+        ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "y"));
+        Window window = WaitForDrawnWindow(display, "Purlen 1.2");
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(displayAt(512, 384));
+        for (int i = 0; i < way.f1Presses; ++i) {
+            PressKey(display, window, "F1");
+            EXPECT_TRUE(WaitUntilGone(display, window, patience));
+            window = WaitForDrawnWindow(display, "Drissa v1.1");
+            ASSERT_NE(window, 0u);
+            EXPECT_TRUE(i % 2 == 0 ? displayAt(1024, 768) : displayAt(512, 384))
+                << "after F1 " << i + 1;
+        }
+        if (way.closeBox) {
+            CloseBox(display, window);
+        } else {
+            PressKey(display, window, "Escape");
+        }
+        EXPECT_EQ(WaitForExit(program, patience), 0);
+        EXPECT_TRUE(displayAt(1024, 768));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment(RAINFIELD_WINDOWS_BINARY));
+    return RUN_ALL_TESTS();
+}
