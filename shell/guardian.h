@@ -1,5 +1,5 @@
 // What the platform layer and the display guardian say to each other. The guardian is a
-// small program of its own, installed beside rainfield, started at each switch away from the
+// small program of its own, installed with rainfield, started at each switch away from the
 // desktop's mode and given two pipes:
 //   its order pipe, whose write end only the program holds: a watch message, then either the
 //     done message or, when the program ends however it ends, end of file;

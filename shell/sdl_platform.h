@@ -91,8 +91,8 @@ void CoverScreen(WindowRecord *window);
 void ReleaseDisplayMode();
 // The display guardian's process id while one watches a switched mode, else -1.
 pid_t GuardianProcess();
-// The guardian's program: found beside the running program, unless set before the first
-// switch (as the tests of the layer do).
+// The guardian's program: found from the running program's directory, where an installation
+// puts it, unless set before the first switch (as the tests of the layer do).
 extern std::array<char, 4096> guardianProgram;
 // Called when a window comes to the front: holds the screen saver off if its procedure
 // swallows the screen-saver and monitor-power commands.

@@ -86,6 +86,13 @@ void Reap(pid_t &pid, int milliseconds, int *status = nullptr) {
     if (status) *status = code;
 }
 
+#ifndef RAINFIELD_HELPER_FROM_PROGRAM
+#error "RAINFIELD_HELPER_FROM_PROGRAM must give the guardian's directory from the program's"
+#endif
+
+// The guardian is where an installation puts it, as seen from the program's own directory
+// (the build tree is laid out the same way): the program's directory and the helper's come
+// from one package, so nothing on the search path can stand in for it.
 bool FindGuardianProgram() {
     if (guardianProgram[0]) return true;
     char self[4096] = {};
@@ -97,8 +104,8 @@ bool FindGuardianProgram() {
         return false;
     }
     *slash = '\0';
-    const int needed = std::snprintf(guardianProgram.data(), guardianProgram.size(), "%s/%s", self,
-                                     guardianFileName);
+    const int needed = std::snprintf(guardianProgram.data(), guardianProgram.size(), "%s/%s/%s",
+                                     self, RAINFIELD_HELPER_FROM_PROGRAM, guardianFileName);
     if (needed < 0 || needed >= static_cast<int>(guardianProgram.size())) {
         guardianProgram[0] = '\0';
         SDL_SetError("ChangeDisplaySettingsA: the program's directory name is too long");
