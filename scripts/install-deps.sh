@@ -1,26 +1,91 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever the build, the tests and the benchmarks need and this machine lacks.
+# Installs, with apt-get (through sudo when not root), what the named groups need and this
+# machine lacks:
+#   run       what the program needs to run
+#   build     what building it needs, with its tests and benchmarks (the build tree has both)
+#   pictures  what make run needs where there is no display: a private X server to run in,
+#             keys sent to it and pictures taken of it (scripts/make-pictures.sh too)
+#   windows   what make windows needs
+#   test      what make test needs besides: the X servers, a window manager, Wine, and the
+#             checks of the packages
+#   package   what make package needs besides
+# Usage: scripts/install-deps.sh GROUP...
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config
-  libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxrandr-dev libxtst-dev
-  libxfixes-dev
-  libgtest-dev libbenchmark-dev
-  # The tests start their own X servers: Xvfb for most, Xorg with the dummy driver where the
-  # display mode must really change. SDL's message boxes on X11 draw with the server's core
-  # fonts, so xfonts-base is needed for them to appear at all.
-  xvfb xauth xfonts-base x11-utils x11-xserver-utils xdotool xserver-xorg-core xserver-xorg-video-dummy
-  # A window manager, for the tests that minimise and restore the window as a desktop does.
-  openbox
-  imagemagick
-  # The Windows build: MinGW-w64's compilers in the posix thread model (the one GoogleTest
-  # builds with), GoogleTest's sources to build for Windows, and Wine to run what is built.
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
-)
+declare -A debian fedora arch
+debian[run]="libsdl2-2.0-0 libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 libxrandr2 xfonts-base"
+debian[build]="cmake g++ make pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libx11-dev
+  libxrandr-dev libxtst-dev libxfixes-dev libgtest-dev libbenchmark-dev"
+debian[pictures]="xvfb xauth x11-utils xdotool imagemagick"
+# MinGW-w64's compilers in the posix thread model (the one GoogleTest builds with), and
+# GoogleTest's sources to build for Windows.
+debian[windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest"
+# Xvfb for most tests, Xorg with the dummy driver where the display mode must really change.
+# SDL's message boxes on X11 draw with the server's core fonts (xfonts-base, in run). openbox
+# minimises and restores as a desktop does. Wine runs the Windows program. lintian,
+# desktop-file-validate, man and unzip check the packages.
+debian[test]="xvfb xauth x11-utils xdotool imagemagick xserver-xorg-core xserver-xorg-video-dummy
+  openbox wine wine64 lintian desktop-file-utils man-db unzip"
+# dpkg-shlibdeps works out the Debian package's dependencies from the libraries it links.
+debian[package]="dpkg-dev"
+
+# For a machine without apt-get; these names have not been tried.
+fedora[run]="SDL2 mesa-libGL mesa-libGLU mesa-dri-drivers libX11 libXrandr xorg-x11-fonts-misc"
+fedora[build]="cmake gcc-c++ make pkgconf-pkg-config SDL2-devel mesa-libGL-devel
+  mesa-libGLU-devel libX11-devel libXrandr-devel libXtst-devel libXfixes-devel gtest-devel
+  google-benchmark-devel"
+fedora[pictures]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick"
+fedora[windows]="mingw64-gcc-c++ mingw32-gcc-c++"
+fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick
+  xorg-x11-server-Xorg xorg-x11-drv-dummy openbox wine desktop-file-utils man-db unzip"
+fedora[package]="dpkg-dev"
+arch[run]="sdl2 mesa glu libx11 libxrandr xorg-fonts-misc"
+arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxfixes gtest
+  benchmark"
+arch[pictures]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick"
+arch[windows]="mingw-w64-gcc"
+arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick
+  xorg-server xf86-video-dummy openbox wine desktop-file-utils man-db unzip"
+arch[package]="dpkg"
+
+[ $# -gt 0 ] || { echo "usage: $0 GROUP... (run build pictures windows test package)" >&2; exit 2; }
+for group in "$@"; do
+  [ -n "${debian[$group]:-}" ] || { echo "$0: no group \"$group\"" >&2; exit 2; }
+done
+
+# The names of the groups' packages in one of the tables, each once.
+names() {
+  local -n table=$1
+  shift
+  local group name
+  local -A seen=()
+  local all=()
+  for group in "$@"; do
+    for name in ${table[$group]}; do
+      [ -n "${seen[$name]:-}" ] || all+=("$name")
+      seen[$name]=1
+    done
+  done
+  echo "${all[*]}"
+}
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  {
+    echo "rainfield: this machine has no apt-get, so $0 cannot install what is needed for: $*."
+    echo "Install it with the system's own package manager (these names have not been tried):"
+    echo "  Fedora: sudo dnf install $(names fedora "$@")"
+    echo "  Arch:   sudo pacman -S --needed $(names arch "$@")"
+    case " $* " in *" windows "* | *" test "* | *" package "*)
+      echo "The Windows build needs GoogleTest's sources in /usr/src/googletest, and the package"
+      echo "checks of make test are Debian's (lintian): those steps are made for Debian." ;;
+    esac
+    echo "Then run make again with SKIP_DEPS=1."
+  } >&2
+  exit 1
+fi
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(names debian "$@"); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -7,4 +7,6 @@ binary=build/shell/rainfield
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$binary"
 fi
+# The private X server, the keys sent to it and the pictures need a few more packages.
+[ -n "${SKIP_DEPS:-}" ] || bash scripts/install-deps.sh pictures
 exec bash scripts/headless-run.sh "$binary"
