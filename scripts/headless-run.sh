@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
 # Runs the demo where there is no display: in a private Xvfb, answers No to the start
-# question, lets it rain a few seconds (with F2 held for a while), saves a picture and an
-# animation of the window, and quits with Esc.
+# question and lets it rain, with F2 tapped at a steady pace throughout, as the tests tap it
+# (a key held down stops repeating once another key goes down, and a released one lets the
+# rain die away). It saves an animation of 30 frames of the window and, as the still picture,
+# the frame among them that is most shaded and has a drop in the air, then quits with Esc.
+#   headless-run.sh PROGRAM [FOLDER]
+# The pictures go to FOLDER, by default the top of the program's build tree.
 set -euo pipefail
 binary=$1
-out=$(cd "$(dirname "$binary")/.." && pwd)
+build=$(cd "$(dirname "$binary")/.." && pwd)
+out=${2:-$build}
+# The tests' measures of a frame (tests/support/picture.h), built with the program.
+measure=$build/tests/picture_measure
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+xvfb="" program="" rain=""
+trap 'kill $rain $program $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # The window with this title, as X lists it; empty while there is none.
 window_of() { xwininfo -root -tree | awk -v t="\"$1\":" '$2 == t || index($0, t) { print $1; exit }'; }
 wait_for() {
-  for _ in $(seq 100); do w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
+  for _ in $(seq 300); do w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
   echo "rainfield did not show \"$1\"" >&2; return 1
 }
 
@@ -27,13 +36,34 @@ box=$(wait_for "Start FullScreen?")
 xdotool windowfocus --sync "$box" key Escape
 window=$(wait_for "Purlen 1.2")
 xdotool windowfocus --sync "$window"
+# Held 0.1 s, as a finger holds a key (the program reads keys once a frame), then 0.05 s up.
+(while :; do xdotool keydown F2; sleep 0.1; xdotool keyup F2; sleep 0.05; done) &
+rain=$!
+# Rings take a moment to spread.
 sleep 2
-xdotool keydown F2; sleep 1.5; xdotool keyup F2
-for i in $(seq -w 1 30); do import -window "$window" "$work/frame$i.png"; sleep 0.05; done
-cp "$work/frame15.png" "$out/rainfield.png"
+
+# Thirty frames at a time, until one of them is well shaded and shows a drop: the shading
+# comes and goes as the view swings, so at some angles even rain looks flat.
+best="" shading=0
+for round in $(seq 8); do
+  rm -f "$work"/frame*.png
+  for i in $(seq -w 1 30); do import -window "$window" "$work/frame$i.png"; sleep 0.05; done
+  read -r best shading < <("$measure" "$work"/frame*.png |
+    awk '$4 >= 1 && $3 > top { top = $3; file = $1 } END { print file, top + 0 }')
+  awk -v s="$shading" 'BEGIN { exit !(s > 40) }' && break
+done
+kill "$rain"
+wait "$rain" 2>/dev/null || true
+rain=""
+xdotool keyup F2
+[ -n "$best" ] || best=$work/frame15.png
+cp "$best" "$out/rainfield.png"
 convert -delay 8 -loop 0 "$work"/frame*.png "$out/rainfield.gif"
 xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
 wait "$program"
+program=""
+awk -v s="$shading" 'BEGIN { exit !(s > 40) }' ||
+  echo "rainfield: no frame showed the rain well (the best was shaded $shading per mille)" >&2
 echo "No display here, so rainfield ran in a private X server. Pictures:"
 echo "  $out/rainfield.png"
 echo "  $out/rainfield.gif"

@@ -1,0 +1,96 @@
+// The pictures of the rain: the ones make run takes where there is no display, and the ones
+// committed from such a run for the README and the icon. Each shows the surface shaded by its
+// ripples (a flat frame measures 0) and a drop in the air.
+#include "support/command.h"
+#include "support/picture_file.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#ifndef RAINFIELD_SOURCE_DIR
+#error "RAINFIELD_SOURCE_DIR must name the source tree"
+#endif
+
+namespace {
+
+// What the tests of the program take for a surface that ripples shade.
+constexpr double shaded = 20.0;
+
+std::vector<Picture> Read(const std::string &path) {
+    std::string error;
+    auto frames = ReadPictures(path, error);
+    EXPECT_FALSE(frames.empty()) << error;
+    return frames;
+}
+
+TEST(Pictures, MakeRunWithoutADisplaySavesRain) {
+    char folder[] = "/tmp/rainfield-pictures-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string out = folder;
+    // The script waits for the program's windows and for a shaded frame itself, each with a
+    // deadline; this is the deadline for all of it.
+    const auto run =
+        RunCommand({"bash", RAINFIELD_SOURCE_DIR "/scripts/headless-run.sh", RAINFIELD_BINARY, out},
+                   10 * patience);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::printf("%s", run.output.c_str());
+
+    const auto still = Read(out + "/rainfield.png");
+    ASSERT_EQ(still.size(), 1u);
+    EXPECT_EQ(still[0].width, 512);
+    EXPECT_EQ(still[0].height, 384);
+    EXPECT_GT(ShadingSteps(still[0]), shaded) << "the still picture shows a flat surface";
+    EXPECT_GE(DropLines(still[0]), 1) << "the still picture shows no drop";
+
+    // The animation's colours are reduced to a palette, which shades some frames more: only
+    // its drops are read off it.
+    const auto animation = Read(out + "/rainfield.gif");
+    EXPECT_EQ(animation.size(), 30u);
+    int withDrops = 0;
+    for (const Picture &frame : animation) {
+        EXPECT_EQ(frame.width, 512);
+        EXPECT_EQ(frame.height, 384);
+        withDrops += DropLines(frame) >= 1;
+    }
+    EXPECT_GE(withDrops, 1) << "no frame of the animation shows a drop";
+    std::printf("still picture: shading %.1f per mille, %d drop lines; animation: %d of %zu "
+                "frames with a drop\n",
+                ShadingSteps(still[0]), DropLines(still[0]), withDrops, animation.size());
+    std::filesystem::remove_all(out);
+}
+
+TEST(Pictures, CommittedPicturesShowRain) {
+    const auto readme = Read(RAINFIELD_SOURCE_DIR "/docs/rainfield.png");
+    ASSERT_EQ(readme.size(), 1u);
+    EXPECT_EQ(readme[0].width, 512);
+    EXPECT_EQ(readme[0].height, 384);
+    EXPECT_GT(ShadingSteps(readme[0]), shaded) << "the README's picture shows a flat surface";
+    EXPECT_GE(DropLines(readme[0]), 1) << "the README's picture shows no drop";
+
+    // The icon: the surface alone, square, on a transparent ground (read as black), at each
+    // size the desktop and Windows ask for.
+    struct Icon {
+        const char *file;
+        std::vector<int> sizes;
+    };
+    for (const Icon &icon : {Icon{"rainfield-256.png", {256}}, Icon{"rainfield-48.png", {48}},
+                             Icon{"rainfield.ico", {256, 48, 32, 16}}}) {
+        SCOPED_TRACE(icon.file);
+        const auto frames = Read(std::string(RAINFIELD_SOURCE_DIR "/data/icons/") + icon.file);
+        ASSERT_EQ(frames.size(), icon.sizes.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i].width, icon.sizes[i]);
+            EXPECT_EQ(frames[i].height, icon.sizes[i]);
+            EXPECT_EQ(frames[i].pixels.front(), 0u) << "a corner of the ground is transparent";
+            EXPECT_GT(LitPixels(frames[i]), frames[i].width * frames[i].height / 8);
+            EXPECT_GT(ShadingSteps(frames[i]), shaded) << "the icon shows a flat surface";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+# What a release ships, checked as a person gets it: the pictures that make run takes and the
+# ones committed from it, the installed tree, and the packages that make package writes.
+
+# The tests' measures of a frame, for the scripts that choose among pictures too.
+add_library(picture_file STATIC support/picture_file.cpp)
+target_include_directories(picture_file PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
+add_executable(picture_measure support/picture_measure.cpp)
+target_link_libraries(picture_measure PRIVATE picture_file)
+
+# The rest looks at what a release ships, which the sanitizers have nothing to add to.
+if(RAINFIELD_SANITIZE)
+  return()
+endif()
+
+add_library(command STATIC support/command.cpp)
+target_include_directories(command PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(command PUBLIC GTest::gtest)
+
+add_executable(pictures_test pictures_test.cpp)
+target_link_libraries(pictures_test PRIVATE picture_file command GTest::gtest GTest::gtest_main)
+target_compile_definitions(pictures_test PRIVATE
+  RAINFIELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RAINFIELD_BINARY="$<TARGET_FILE:rainfield>")
+add_dependencies(pictures_test rainfield picture_measure)
+add_test(NAME pictures COMMAND pictures_test)

@@ -1,0 +1,17 @@
+// Other programs run to their end from a test: installers, package tools, scripts.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CommandResult {
+    int exitCode = -1;  // or 128 + signal; -1 if it did not end in time (it is killed then)
+    std::string output; // its standard output and standard error, as they came
+};
+
+// Runs the command (its first word found on the search path) with these additions to the
+// environment, and waits up to the seconds for it, with a failure that names it if it does not
+// end in time.
+CommandResult RunCommand(const std::vector<std::string> &command, double seconds,
+                         const std::vector<std::pair<std::string, std::string>> &environment = {});
