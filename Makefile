@@ -1,16 +1,22 @@
-# make run      install what is missing, build, run the demo
-# make test     install what is missing, build, run every test (also under ASan and UBSan, and
-#               the Windows program under Wine)
-# make windows  cross-compile the Windows program (64-bit, and 32-bit alongside)
-# make bench    install what is missing, build, run the benchmarks
-# make soak     the long run of the model
+# make run        install what is missing, build, run the demo
+# make test       install what is missing, build, run every test (also under ASan and UBSan,
+#                 the Windows program under Wine, and the packages)
+# make install    install what is missing, build, install under PREFIX (/usr/local), inside
+#                 DESTDIR if given
+# make uninstall  take that installation away again (the same PREFIX and DESTDIR)
+# make package    the Debian package, the tarball and the Windows .zip, in dist/
+# make windows    cross-compile the Windows program (64-bit, and 32-bit alongside)
+# make bench      install what is missing, build, run the benchmarks
+# make soak       the long run of the model
 #
 # Each step installs what it needs and this machine lacks (scripts/install-deps.sh, by group);
 # SKIP_DEPS=1 skips that, where the packages came another way.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 DEPS = @[ -n "$(SKIP_DEPS)" ] || bash scripts/install-deps.sh
 
-.PHONY: all deps build build-sanitize windows run test bench soak clean
+.PHONY: all deps build build-sanitize windows run install uninstall package test bench soak \
+  clean
 
 all: build
 
@@ -41,9 +47,32 @@ windows:
 run: build
 	@bash scripts/run.sh
 
+install: build
+	@DESTDIR="$(DESTDIR)" bash scripts/install.sh install build "$(PREFIX)"
+
+uninstall: build
+	@DESTDIR="$(DESTDIR)" bash scripts/install.sh uninstall build "$(PREFIX)"
+
+# The Debian package is built in a tree of its own, laid out as Debian lays it out and with
+# Debian's hardening flags; the tarball comes from the plain build, the .zip from the Windows
+# one. dist/ holds only what this run made.
+package: build windows
+	$(DEPS) build run package
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DRAINFIELD_DEBIAN_PACKAGE=ON \
+	  -DRAINFIELD_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) \
+	    $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	cmake --build build-deb -j $(JOBS)
+	rm -rf dist
+	cd build && cpack
+	cd build-deb && cpack
+	cd build-windows && cpack
+	@ls -l dist
+
 # Mesa and SDL leak a little at exit by design, so leak checking is off; everything else the
 # sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine.
-test: build build-sanitize windows
+test: build build-sanitize windows package
 	$(DEPS) test
 	ctest --test-dir build-windows --output-on-failure -j 4
 	ctest --test-dir build-windows32 --output-on-failure -j 4
@@ -62,4 +91,4 @@ soak: build
 	./build/bench/soak
 
 clean:
-	rm -rf build build-sanitize build-windows build-windows32
+	rm -rf build build-sanitize build-windows build-windows32 build-deb dist

@@ -1,0 +1,73 @@
+# What an installation holds. make install puts it under a prefix; the packages are made from
+# it (package.cmake). Where the program and its guardian go is set in layout.cmake.
+set(RAINFIELD_MAINTAINER "rainfield developers <rainfield@example.org>")
+
+if(WIN32)
+  # The .zip: the program, with the README and the licence as Windows opens them.
+  install(TARGETS rainfield RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  return()
+endif()
+
+set(generated ${PROJECT_BINARY_DIR}/installed)
+file(MAKE_DIRECTORY ${generated})
+
+# Files that go in compressed as Debian wants them: gzip -9n keeps no name or time inside, so
+# the same text always gives the same file.
+set(compressed "")
+function(add_compressed source name)
+  add_custom_command(OUTPUT ${generated}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${generated}/${name}
+    COMMAND gzip -9nf ${generated}/${name}
+    DEPENDS ${source} VERBATIM)
+  set(compressed ${compressed} ${generated}/${name}.gz PARENT_SCOPE)
+endfunction()
+
+# The manual page, carrying the version.
+configure_file(${PROJECT_SOURCE_DIR}/docs/rainfield.6.in ${generated}/source/rainfield.6 @ONLY)
+add_compressed(${generated}/source/rainfield.6 rainfield.6)
+
+# The copyright file in Debian's form, its notice and licence text taken from LICENSE.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE has no copyright line followed by the licence text")
+endif()
+set(RAINFIELD_COPYRIGHT "${CMAKE_MATCH_1}")
+# A licence text in that form: each line indented by one space, an empty one written " .".
+string(REPLACE "\n\n" "\n.\n" RAINFIELD_LICENSE_TEXT "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " RAINFIELD_LICENSE_TEXT " ${RAINFIELD_LICENSE_TEXT}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${generated}/copyright @ONLY)
+
+install(TARGETS rainfield RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS rainfield-guardian RUNTIME DESTINATION ${RAINFIELD_INSTALL_HELPERDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/data/rainfield.desktop
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+foreach(size 256 48)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/icons/rainfield-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
+          RENAME rainfield.png)
+endforeach()
+install(FILES ${generated}/rainfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${generated}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(RAINFIELD_DEBIAN_PACKAGE)
+  # The changelog's newest entry takes the version from project(); older entries keep theirs.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${generated}/source/changelog
+                 @ONLY)
+  add_compressed(${generated}/source/changelog changelog)
+  add_compressed(${PROJECT_SOURCE_DIR}/README.md README.md)
+  install(FILES ${generated}/changelog.gz ${generated}/README.md.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Stripped as Debian strips programs: the compiler's comment and notes go too.
+  foreach(program ${CMAKE_INSTALL_BINDIR}/rainfield
+                  ${RAINFIELD_INSTALL_HELPERDIR}/rainfield-guardian)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+                        \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program} COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+add_custom_target(installed_documents ALL DEPENDS ${compressed})
