@@ -1,7 +1,5 @@
 # What an installation holds. make install puts it under a prefix; the packages are made from
 # it (package.cmake). Where the program and its guardian go is set in layout.cmake.
-set(RAINFIELD_MAINTAINER "rainfield developers <rainfield@example.org>")
-
 if(WIN32)
   # The .zip: the program, with the README and the licence as Windows opens them.
   install(TARGETS rainfield RUNTIME DESTINATION .)
@@ -28,14 +26,9 @@ endfunction()
 configure_file(${PROJECT_SOURCE_DIR}/docs/rainfield.6.in ${generated}/source/rainfield.6 @ONLY)
 add_compressed(${generated}/source/rainfield.6 rainfield.6)
 
-# The copyright file in Debian's form, its notice and licence text taken from LICENSE.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
-  message(FATAL_ERROR "LICENSE has no copyright line followed by the licence text")
-endif()
-set(RAINFIELD_COPYRIGHT "${CMAKE_MATCH_1}")
-# A licence text in that form: each line indented by one space, an empty one written " .".
-string(REPLACE "\n\n" "\n.\n" RAINFIELD_LICENSE_TEXT "${CMAKE_MATCH_2}")
+# The copyright file in Debian's form: the licence text with each line indented by one
+# space, an empty one written " .".
+string(REPLACE "\n\n" "\n.\n" RAINFIELD_LICENSE_TEXT "${RAINFIELD_LICENSE_TEXT}")
 string(REPLACE "\n" "\n " RAINFIELD_LICENSE_TEXT " ${RAINFIELD_LICENSE_TEXT}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${generated}/copyright @ONLY)
 
