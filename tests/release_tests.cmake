@@ -22,3 +22,21 @@ target_compile_definitions(pictures_test PRIVATE
   RAINFIELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RAINFIELD_BINARY="$<TARGET_FILE:rainfield>")
 add_dependencies(pictures_test rainfield picture_measure)
 add_test(NAME pictures COMMAND pictures_test)
+
+# The packages, as make package writes them.
+set(RAINFIELD_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH
+    "Where make package writes the packages that the tests check")
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE debArchitecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+set(release_facts
+  RAINFIELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RAINFIELD_BUILD_DIR="${PROJECT_BINARY_DIR}"
+  RAINFIELD_DIST_DIR="${RAINFIELD_DIST_DIR}" RAINFIELD_VERSION="${PROJECT_VERSION}"
+  RAINFIELD_DEB_ARCHITECTURE="${debArchitecture}" RAINFIELD_SYSTEM_PROCESSOR="${CMAKE_SYSTEM_PROCESSOR}")
+
+# make install and make uninstall into temporary folders, and the programs run from there and
+# from the unpacked Debian package.
+add_desktop_test(install_test install_test.cpp)
+target_link_libraries(install_test PRIVATE command)
+target_compile_definitions(install_test PRIVATE ${release_facts})
+add_dependencies(install_test rainfield-guardian installed_documents)
+add_test(NAME install COMMAND install_test)

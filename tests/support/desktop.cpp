@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -413,6 +415,58 @@ void CloseBox(Display *display, Window window) {
     SendClientMessage(display, window, window, "WM_PROTOCOLS",
                       static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)),
                       NoEventMask);
+}
+
+std::string WindowClass(Display *display, Window window) {
+    XClassHint hint{};
+    std::string name;
+    if (XGetClassHint(display, window, &hint)) {
+        if (hint.res_class) name = hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return name;
+}
+
+namespace {
+
+// A process's state letter and parent, from /proc; false if there is no such process.
+bool ProcessState(pid_t pid, char &state, pid_t &parent) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    // The name in parentheses may itself hold spaces and parentheses.
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 > text.size()) return false;
+    std::istringstream rest(text.substr(nameEnd + 2));
+    return static_cast<bool>(rest >> state >> parent);
+}
+
+} // namespace
+
+pid_t ChildRunning(pid_t parent, const std::string &program) {
+    std::error_code error;
+    const std::string wanted = std::filesystem::canonical(program, error).string();
+    if (error) return -1;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        char state = 0;
+        pid_t itsParent = 0;
+        if (!ProcessState(pid, state, itsParent) || itsParent != parent || state == 'Z') continue;
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path() / "exe", unreadable).string() == wanted)
+            return pid;
+    }
+    return -1;
+}
+
+bool ProcessEnded(pid_t pid) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
+    char state = 0;
+    pid_t parent = 0;
+    return !ProcessState(pid, state, parent) || state == 'Z' || state == 'X';
 }
 
 namespace {

@@ -70,6 +70,14 @@ void Restore(Display *display, Window window);
 bool IsMinimised(Display *display, Window window);
 // Asks the window to close as a window manager's close box does.
 void CloseBox(Display *display, Window window);
+// The class the window gives the window manager (WM_CLASS), which a desktop entry's
+// StartupWMClass names; empty if it gives none.
+std::string WindowClass(Display *display, Window window);
+// The child of the process that runs the program at this path, or -1 if none does.
+pid_t ChildRunning(pid_t parent, const std::string &program);
+// Whether the process has ended: reaped here (where a subreaper's adopted orphans come), a
+// zombie that its parent has not reaped yet, or gone.
+bool ProcessEnded(pid_t pid);
 // Waits up to the given seconds for the program to end; its exit code or 128 + signal. -1,
 // and a failure, if it was still running (it is killed then).
 int WaitForExit(Program &program, double seconds);
