@@ -50,8 +50,8 @@ double Measure(Display *display, const Platform &platform, const std::string &pr
     char frames[] = "/tmp/rainfield-frames-XXXXXX";
     close(mkstemp(frames));
     const bool windows = std::string(platform.binary).ends_with(".exe");
-    Program program = StartProgramAt(platform.binary, prefix,
-                                     {{"RAINFIELD_FRAMES", windows ? WindowsPath(frames) : frames}});
+    Program program = StartProgramAt(
+        platform.binary, prefix, {{"RAINFIELD_FRAMES", windows ? WindowsPath(frames) : frames}});
     double rate = 0.0;
     const Window box = WaitForWindow(display, "Start FullScreen?", patience);
     if (box) {
@@ -59,8 +59,8 @@ double Measure(Display *display, const Platform &platform, const std::string &pr
         const Window window = WaitForWindow(display, "Purlen 1.2", patience);
         Sample first, last;
         const long long span = static_cast<long long>(seconds * 1000.0);
-        if (window && WaitFor("a second of frames", patience,
-                              [&] { return CountAt(frames, 1000, first); }) &&
+        if (window &&
+            WaitFor("a second of frames", patience, [&] { return CountAt(frames, 1000, first); }) &&
             WaitFor("the frames of the measurement", seconds + patience,
                     [&] { return CountAt(frames, first.milliseconds + span, last); })) {
             rate = 1000.0 * static_cast<double>(last.frames - first.frames) /

@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev libxrandr-dev libxtst-dev
   libxfixes-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev clang-format
   # The tests start their own X servers: Xvfb for most, Xorg with the dummy driver where the
   # display mode must really change. SDL's message boxes on X11 draw with the server's core
   # fonts, so xfonts-base is needed for them to appear at all.

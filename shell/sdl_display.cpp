@@ -101,7 +101,8 @@ LONG SetMode(const DEVMODEA &mode) {
         service.desktopKnown = true;
     }
     // The guardian watches before the screen changes, so no moment is left unwatched.
-    if (!WatchSwitch({service.desktop, target}, XDisplayString(service.connection))) return DISP_CHANGE_FAILED;
+    if (!WatchSwitch({service.desktop, target}, XDisplayString(service.connection)))
+        return DISP_CHANGE_FAILED;
     if (!Show(target, "switching")) {
         // What the screen showed before this call is put back, and watched as before; the
         // error said is the switch's.

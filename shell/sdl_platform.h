@@ -75,7 +75,7 @@ inline constexpr int queueCapacity = 512;
 struct DisplayModeState {
     _XDisplay *connection = nullptr; // the display-mode service's own
     bool desktopKnown = false;
-    ScreenMode desktop;    // what the screen showed at the first switch, given back by every restore
+    ScreenMode desktop; // what the screen showed at the first switch, given back by every restore
     bool switched = false; // the screen shows a mode of the program's, and a guardian watches it
     bool modeSet = false;  // a mode has been asked for and is on the screen, switched or not
     ScreenMode shown;      // what the screen has shown since that request

@@ -105,8 +105,8 @@ BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
     return TRUE;
 }
 
-HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD style, int x,
-                     int y, int width, int height, HWND, HMENU menu, HINSTANCE, void *) {
+HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU menu, HINSTANCE, void *) {
     ClassRecord *windowClass = FindClass(className);
     if (!windowClass) {
         SDL_SetError("CreateWindowExA: no class named %s", className ? className : "(null)");
@@ -275,7 +275,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCCREATE: return TRUE;
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & keyContextBit)) SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F4 && (lParam & keyContextBit))
+            SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {

@@ -121,8 +121,8 @@ void CloseAll(std::initializer_list<int> fds) {
     }
 }
 
-// Forks and execs the guardian; its pid, with the write end of its order pipe in guardian.orderFd and
-// the read end of its reply pipe in replyFd, or -1.
+// Forks and execs the guardian; its pid, with the write end of its order pipe in guardian.orderFd
+// and the read end of its reply pipe in replyFd, or -1.
 pid_t StartGuardian(const char *displayName, int &replyFd) {
     int order[2] = {-1, -1}, reply[2] = {-1, -1};
     if (pipe2(order, O_CLOEXEC) != 0 || pipe2(reply, O_CLOEXEC) != 0) {

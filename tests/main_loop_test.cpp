@@ -122,17 +122,17 @@ TEST_F(MainLoopTest, FramesResumeOnRestore) {
 
 TEST_F(MainLoopTest, FunctionKeysActOncePerIdleTurnInTheirOrder) {
     // Two key-downs of one key between idle turns give one action.
-    injected = {KeyDown(VK_F8), KeyDown(VK_F3),     KeyDown(VK_F3), IdleTurn(),
-                KeyDown(VK_F4), IdleTurn(),         KeyDown(VK_F5), IdleTurn(),
-                KeyDown(VK_F6), IdleTurn(),         KeyDown(VK_F7), KeyDown(VK_F7),
-                IdleTurn(),     KeyDown(VK_ESCAPE), IdleTurn()};
+    injected = {KeyDown(VK_F8), KeyDown(VK_F3), KeyDown(VK_F3), IdleTurn(),         KeyDown(VK_F4),
+                IdleTurn(),     KeyDown(VK_F5), IdleTurn(),     KeyDown(VK_F6),     IdleTurn(),
+                KeyDown(VK_F7), KeyDown(VK_F7), IdleTurn(),     KeyDown(VK_ESCAPE), IdleTurn()};
     EXPECT_EQ(RunWinMain(), 0);
     std::vector<std::string> commands;
     for (const auto &c : calls) {
         if (c.rfind("gl", 0) == 0) commands.push_back(c);
     }
-    EXPECT_EQ(commands, (std::vector<std::string>{"glPolygonMode(GL_LINE)", "glPolygonMode(GL_FILL)",
-                                                  "glEnable(GL_BLEND)", "glDisable(GL_BLEND)"}));
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{"glPolygonMode(GL_LINE)", "glPolygonMode(GL_FILL)",
+                                        "glEnable(GL_BLEND)", "glDisable(GL_BLEND)"}));
     EXPECT_FALSE(smoothNormals) << "two F7 key-downs in one turn flip it once";
     EXPECT_FALSE(faceNormals);
 }

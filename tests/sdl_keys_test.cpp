@@ -51,11 +51,11 @@ TEST(SdlKeys, CharactersTypedByAKeyDown) {
         bool shift;
         char typed;
     };
-    for (const Case &c : {Case{'A', false, 'a'}, Case{'A', true, 'A'}, Case{'Z', false, 'z'},
-                          Case{'7', false, '7'}, Case{VK_SPACE, false, ' '},
-                          Case{VK_RETURN, false, '\r'}, Case{VK_BACK, false, '\b'},
-                          Case{VK_TAB, false, '\t'}, Case{VK_ESCAPE, false, '\x1B'},
-                          Case{VK_F1, false, 0}, Case{VK_SHIFT, true, 0}, Case{255, false, 0}}) {
+    for (const Case &c :
+         {Case{'A', false, 'a'}, Case{'A', true, 'A'}, Case{'Z', false, 'z'}, Case{'7', false, '7'},
+          Case{VK_SPACE, false, ' '}, Case{VK_RETURN, false, '\r'}, Case{VK_BACK, false, '\b'},
+          Case{VK_TAB, false, '\t'}, Case{VK_ESCAPE, false, '\x1B'}, Case{VK_F1, false, 0},
+          Case{VK_SHIFT, true, 0}, Case{255, false, 0}}) {
         EXPECT_EQ(CharacterFromVirtualKey(c.vk, c.shift), c.typed) << c.vk << " shift " << c.shift;
     }
 }

@@ -74,7 +74,10 @@ TEST_F(SdlMessageTest, EventsComeOutAsWindowMessages) {
     const SDL_Event focusLost = WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     const SDL_Event focusGained = WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     const std::vector<Case> cases = {
-        {"F1 down", {}, KeyEvent(SDL_KEYDOWN, SDLK_F1), {{WM_KEYDOWN, VK_F1, 1, bit29 | bit30 | bit31}}},
+        {"F1 down",
+         {},
+         KeyEvent(SDL_KEYDOWN, SDLK_F1),
+         {{WM_KEYDOWN, VK_F1, 1, bit29 | bit30 | bit31}}},
         {"F1 repeat",
          {},
          KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, true),

@@ -58,7 +58,8 @@ TEST(SdlMessageBox, WithoutADisplayTheTextGoesToStandardErrorWithWhy) {
         UINT style;
         int answer; // the cautious one
     };
-    for (const Case &c : {Case{MB_OK | MB_ICONSTOP, IDOK}, Case{MB_YESNO | MB_ICONQUESTION, IDNO}}) {
+    for (const Case &c :
+         {Case{MB_OK | MB_ICONSTOP, IDOK}, Case{MB_YESNO | MB_ICONQUESTION, IDNO}}) {
         SCOPED_TRACE(c.style);
         int answer = 0;
         const std::string text = ShownWithoutABox(c.style, answer);

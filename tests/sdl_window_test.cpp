@@ -17,8 +17,8 @@ class SdlWindowTest : public ::testing::Test {
 };
 
 HWND CreateOf(const char *className, DWORD style, int width, int height) {
-    return CreateWindowExA(0, className, "t", style, 0, 0, width, height, nullptr, nullptr,
-                           nullptr, nullptr);
+    return CreateWindowExA(0, className, "t", style, 0, 0, width, height, nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 TEST_F(SdlWindowTest, RegistrationErrors) {

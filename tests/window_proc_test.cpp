@@ -31,9 +31,9 @@ TEST_F(WindowProcTest, ActivationFollowsOnlyTheMinimisedState) {
         WPARAM wParam;
         bool active;
     };
-    for (const Case &c : {Case{MAKEWPARAM(WA_INACTIVE, 1), false}, Case{MAKEWPARAM(WA_ACTIVE, 0), true},
-                          Case{MAKEWPARAM(WA_INACTIVE, 0), true},
-                          Case{MAKEWPARAM(WA_ACTIVE, 0x8000), false}}) {
+    for (const Case &c :
+         {Case{MAKEWPARAM(WA_INACTIVE, 1), false}, Case{MAKEWPARAM(WA_ACTIVE, 0), true},
+          Case{MAKEWPARAM(WA_INACTIVE, 0), true}, Case{MAKEWPARAM(WA_ACTIVE, 0x8000), false}}) {
         SCOPED_TRACE(c.wParam);
         windowActive = !c.active;
         EXPECT_EQ(Send(WM_ACTIVATE, c.wParam), 0);

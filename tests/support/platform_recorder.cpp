@@ -102,18 +102,15 @@ void __real_glPolygonMode(GLenum, GLenum);
 
 // The main loop's own GL commands, as calls; the renderer touches neither blending nor the
 // polygon mode while no drop is in the air.
-void __wrap_glEnable(GLenum cap)
-{
+void __wrap_glEnable(GLenum cap) {
     if (cap == GL_BLEND) calls.push_back("glEnable(GL_BLEND)");
     __real_glEnable(cap);
 }
-void __wrap_glDisable(GLenum cap)
-{
+void __wrap_glDisable(GLenum cap) {
     if (cap == GL_BLEND) calls.push_back("glDisable(GL_BLEND)");
     __real_glDisable(cap);
 }
-void __wrap_glPolygonMode(GLenum face, GLenum mode)
-{
+void __wrap_glPolygonMode(GLenum face, GLenum mode) {
     calls.push_back(mode == GL_LINE ? "glPolygonMode(GL_LINE)" : "glPolygonMode(GL_FILL)");
     __real_glPolygonMode(face, mode);
 }
@@ -141,8 +138,18 @@ LONG __wrap_ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags) {
 HWND __wrap_CreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style,
                             int x, int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, void *parameter) {
-    windowGiven = {exStyle, style, className ? className : "", title ? title : "", x, y, width,
-                   height, parent, menu, instance, parameter};
+    windowGiven = {exStyle,
+                   style,
+                   className ? className : "",
+                   title ? title : "",
+                   x,
+                   y,
+                   width,
+                   height,
+                   parent,
+                   menu,
+                   instance,
+                   parameter};
     if (Fails("CreateWindowExA")) return nullptr;
     return __real_CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent,
                                   menu, instance, parameter);

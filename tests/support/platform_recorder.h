@@ -15,15 +15,15 @@
 // Every wrapped call by name, in order; the release calls and the cursor are named by their
 // arguments ("wglMakeCurrent(NULL)", "ShowCursor(TRUE)").
 extern std::vector<std::string> calls;
-extern std::string failing;       // the call to make fail, as named in calls
-extern int failingOccurrence;     // which call of that name fails: 1 for the first
-extern std::deque<int> answers;   // for the yes/no boxes, in order; IDNO when none is left
+extern std::string failing;     // the call to make fail, as named in calls
+extern int failingOccurrence;   // which call of that name fails: 1 for the first
+extern std::deque<int> answers; // for the yes/no boxes, in order; IDNO when none is left
 struct Box {
     std::string text, caption;
     UINT style = 0;
 };
-extern std::vector<Box> boxes;    // every message box asked for
-extern std::deque<MSG> injected;  // handed out by PeekMessageA before anything real
+extern std::vector<Box> boxes;   // every message box asked for
+extern std::deque<MSG> injected; // handed out by PeekMessageA before anything real
 
 // What the shell handed the platform, as it handed it: the last of each.
 extern WNDCLASSA classGiven;
