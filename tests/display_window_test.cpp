@@ -189,12 +189,7 @@ TEST_F(DisplayWindowTest, EachOpeningFailureIsCleanedUpThenReported) {
             expected.insert(expected.end(), c.released.begin(), c.released.end());
             expected.push_back("MessageBoxA");
             EXPECT_EQ(after, expected);
-            EXPECT_EQ(boxes.size(), 1u);
-            if (!boxes.empty()) {
-                EXPECT_EQ(boxes[0].text, c.message);
-                EXPECT_EQ(boxes[0].caption, "ERROR");
-                EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
-            }
+            EXPECT_TRUE(OneBox(c.message, "ERROR", MB_OK | MB_ICONEXCLAMATION));
             ExpectNoHandles();
         }
     }
@@ -203,10 +198,8 @@ TEST_F(DisplayWindowTest, EachOpeningFailureIsCleanedUpThenReported) {
 TEST_F(DisplayWindowTest, RegistrationFailureTearsNothingDown) {
     failing = "RegisterClassA";
     EXPECT_FALSE(OpenDisplayWindow("fault", 512, 384, 16, true));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Failed To Register The Window Class.");
-    EXPECT_EQ(boxes[0].caption, "ERROR");
-    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(
+        OneBox("Failed To Register The Window Class.", "ERROR", MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(calls, (std::vector<std::string>{"GetModuleHandleA(NULL)", "RegisterClassA",
                                                "MessageBoxA"}));
 }
@@ -215,11 +208,9 @@ TEST_F(DisplayWindowTest, RefusedModeWithYesGivesAWindowAndLeavesTheCursorAlone)
     failing = "ChangeDisplaySettingsA";
     answers = {IDYES};
     ASSERT_TRUE(OpenDisplayWindow("fallback", 512, 384, 16, true));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. "
-                             "Use Windowed Mode Instead?");
-    EXPECT_EQ(boxes[0].caption, "Tovik GL");
-    EXPECT_EQ(boxes[0].style, MB_YESNO | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(OneBox("The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. "
+                       "Use Windowed Mode Instead?",
+                       "Tovik GL", MB_YESNO | MB_ICONEXCLAMATION));
     EXPECT_FALSE(fullscreenMode);
     EXPECT_EQ(windowGiven.style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
     EXPECT_EQ(IndexOf("ShowCursor(FALSE)"), calls.size());
@@ -267,12 +258,7 @@ TEST_F(DisplayWindowTest, EachClosingFailureIsReportedAndTheCleanUpGoesOn) {
         if (IndexOf(c.call) + 1 < calls.size()) {
             EXPECT_EQ(calls[IndexOf(c.call) + 1], "MessageBoxA") << "reported right after";
         }
-        EXPECT_EQ(boxes.size(), 1u);
-        if (!boxes.empty()) {
-            EXPECT_EQ(boxes[0].text, c.message);
-            EXPECT_EQ(boxes[0].caption, "SHUTDOWN ERROR");
-            EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONINFORMATION);
-        }
+        EXPECT_TRUE(OneBox(c.message, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION));
         ExpectNoHandles();
         // A second close releases nothing again.
         calls.clear();

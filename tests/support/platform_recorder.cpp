@@ -49,6 +49,16 @@ void ResetRecording() {
     formatSet = {};
 }
 
+::testing::AssertionResult OneBox(const std::string &text, const std::string &caption, UINT style) {
+    if (boxes.size() != 1)
+        return ::testing::AssertionFailure() << boxes.size() << " message boxes, not one";
+    const Box &box = boxes[0];
+    if (box.text == text && box.caption == caption && box.style == style)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the box said \"" << box.text << "\" under \""
+                                         << box.caption << "\" with style " << box.style;
+}
+
 size_t IndexOf(const std::string &name) {
     return static_cast<size_t>(std::find(calls.begin(), calls.end(), name) - calls.begin());
 }

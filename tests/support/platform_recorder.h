@@ -8,6 +8,8 @@
 
 #include "win32.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -42,6 +44,8 @@ extern DEVMODEA modeGiven;
 extern DWORD modeFlagsGiven;
 extern PIXELFORMATDESCRIPTOR formatRequested, formatSet;
 
+// Whether exactly one message box was asked for, and with this text, caption and style.
+::testing::AssertionResult OneBox(const std::string &text, const std::string &caption, UINT style);
 // Clears what was recorded and asked for.
 void ResetRecording();
 // Where the first call of this name stands in calls; calls.size() if there is none.
