@@ -57,15 +57,16 @@ int TranslateWindowEvent(const SDL_WindowEvent &event) {
         SendToWindow(w, WM_SIZE, SIZE_RESTORED, SizeParameter(event.data1, event.data2));
         return 1;
     case SDL_WINDOWEVENT_MINIMIZED:
-        // The window manager minimised it: the procedure hears it as the system command, and
-        // the default procedure carries it out (MinimiseWindow).
-        if (w->minimised) return 0;
-        SendToWindow(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    case SDL_WINDOWEVENT_RESTORED: {
+        // The window manager minimised or restored it: the procedure hears it as the system
+        // command, and the default procedure tells of it (MinimiseWindow, RestoreWindow).
+        const bool minimise = event.event == SDL_WINDOWEVENT_MINIMIZED;
+        if (w->minimised == minimise) return 0;
+        w->madeByDesktop = true;
+        SendToWindow(w, WM_SYSCOMMAND, minimise ? SC_MINIMIZE : SC_RESTORE, 0);
+        w->madeByDesktop = false;
         return 1;
-    case SDL_WINDOWEVENT_RESTORED:
-        if (!w->minimised) return 0;
-        SendToWindow(w, WM_SYSCOMMAND, SC_RESTORE, 0);
-        return 1;
+    }
     case SDL_WINDOWEVENT_FOCUS_GAINED: {
         // By the time this event is read, SDL has already brought its key state up to date
         // with the keys held now.

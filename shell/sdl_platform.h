@@ -57,6 +57,9 @@ struct WindowRecord {
     bool shown = false;
     bool sizeSent = false; // WM_SIZE and WM_MOVE go with the first showing, as in Win32
     bool minimised = false;
+    // The minimise or restore being reported to the procedure was the desktop's own, and is
+    // made already; the default procedure only tells of it.
+    bool madeByDesktop = false;
     DeviceContextRecord deviceContext;
 };
 

@@ -202,8 +202,9 @@ void DeactivateWindow(WindowRecord *window) {
 void MinimiseWindow(WindowRecord *window) {
     if (window->minimised) return;
     window->minimised = true;
-    if (!(SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED))
-        SDL_MinimizeWindow(window->window);
+    // NOTE: not by SDL's window flags: read late, they may already tell of a restore that
+    // followed, and minimising again then would leave the window minimised for good.
+    if (!window->madeByDesktop) SDL_MinimizeWindow(window->window);
     SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
     // NOTE: no other window of the program takes the activation, so the minimised one keeps
     // it and is told that it is now minimised: that word is what its procedure goes by.
@@ -220,8 +221,7 @@ void RestoreWindow(WindowRecord *window) {
         return;
     }
     window->minimised = false;
-    if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED)
-        SDL_RestoreWindow(window->window);
+    if (!window->madeByDesktop) SDL_RestoreWindow(window->window);
     SendToWindow(window, WM_SIZE, SIZE_RESTORED,
                  MAKELPARAM(static_cast<WORD>(window->clientWidth),
                             static_cast<WORD>(window->clientHeight)));
