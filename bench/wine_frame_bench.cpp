@@ -4,6 +4,7 @@
 // warming up. What separates them is Wine's cost per GL call; there is no goal.
 #include "support/desktop.h"
 #include "support/wait.h"
+#include "support/wine.h"
 #include "support/xserver.h"
 
 #include <algorithm>
@@ -50,8 +51,8 @@ double Measure(Display *display, const Platform &platform, const std::string &pr
     char frames[] = "/tmp/rainfield-frames-XXXXXX";
     close(mkstemp(frames));
     const bool windows = std::string(platform.binary).ends_with(".exe");
-    Program program = StartProgramAt(platform.binary, prefix,
-                                     {{"RAINFIELD_FRAMES", windows ? WindowsPath(frames) : frames}});
+    Program program = StartProgram(
+        {platform.binary, prefix, {{"RAINFIELD_FRAMES", windows ? WindowsPath(frames) : frames}}});
     double rate = 0.0;
     const Window box = WaitForWindow(display, "Start FullScreen?", patience);
     if (box) {
@@ -59,8 +60,8 @@ double Measure(Display *display, const Platform &platform, const std::string &pr
         const Window window = WaitForWindow(display, "Purlen 1.2", patience);
         Sample first, last;
         const long long span = static_cast<long long>(seconds * 1000.0);
-        if (window && WaitFor("a second of frames", patience,
-                              [&] { return CountAt(frames, 1000, first); }) &&
+        if (window &&
+            WaitFor("a second of frames", patience, [&] { return CountAt(frames, 1000, first); }) &&
             WaitFor("the frames of the measurement", seconds + patience,
                     [&] { return CountAt(frames, first.milliseconds + span, last); })) {
             rate = 1000.0 * static_cast<double>(last.frames - first.frames) /

@@ -12,8 +12,8 @@ const std::array<float, 4> lightDiffuse = {0.4f, 0.8f, 1.0f, 1.0f};
 const std::array<float, 4> lightPosition = {50.0f, 50.0f, 50.0f, 1.0f};
 
 std::int32_t frameCount = 0;
-bool smoothNormals = true;
-bool faceNormals = true;
+bool smoothNormals = true; // a normal for every corner of every cell, averaged from four slopes
+bool faceNormals = true;   // with smoothNormals off: one normal per cell, corner 3's
 
 namespace {
 
@@ -34,19 +34,19 @@ float HeightAt(int row, int column) {
 // The grid point each corner of cell (r, c) stands on.
 void CornerPoint(int row, int column, int corner, int &pointRow, int &pointColumn) {
     switch (corner) {
-    case 1:
+    case cornerAtNextColumn:
         pointRow = row;
         pointColumn = column + 1;
         break;
-    case 2:
+    case cornerAtNextRowColumn:
         pointRow = row + 1;
         pointColumn = column + 1;
         break;
-    case 4:
+    case cornerAtNextRow:
         pointRow = row + 1;
         pointColumn = column;
         break;
-    default:
+    default: // cornerAtPoint
         pointRow = row;
         pointColumn = column;
         break;
@@ -108,6 +108,8 @@ bool RenderFrame() {
     return true;
 }
 
+// The slope across the cell's diagonal, from its corner (row + 1, column) to its corner
+// (row, column + 1). It is written three times over, as y always equals x and z is always 1.
 void CellSlope(int row, int column, float &x, float &y, float &z) {
     x = HeightAt(row + 1, column) - HeightAt(row, column + 1);
     y = x;
@@ -159,13 +161,13 @@ void DrawSurfaceCell(int row, int column) {
     const float x = static_cast<float>(row - 50);
     const float z = static_cast<float>(column - 50);
     glBegin(GL_QUADS);
-    if (smoothNormals || faceNormals) SetCornerNormal(row, column, 3);
+    if (smoothNormals || faceNormals) SetCornerNormal(row, column, cornerAtPoint);
     glVertex3f(x, s[row][column], z);
-    if (smoothNormals) SetCornerNormal(row, column, 1);
+    if (smoothNormals) SetCornerNormal(row, column, cornerAtNextColumn);
     glVertex3f(x, s[row][column + 1], z + 1.0f);
-    if (smoothNormals) SetCornerNormal(row, column, 2);
+    if (smoothNormals) SetCornerNormal(row, column, cornerAtNextRowColumn);
     glVertex3f(x + 1.0f, s[row + 1][column + 1], z + 1.0f);
-    if (smoothNormals) SetCornerNormal(row, column, 4);
+    if (smoothNormals) SetCornerNormal(row, column, cornerAtNextRow);
     glVertex3f(x + 1.0f, s[row + 1][column], z);
     glEnd();
 }

@@ -11,7 +11,13 @@ extern const std::array<float, 4> lightPosition;
 
 extern std::int32_t frameCount; // frames drawn so far, wrapping; drives the swing of the view
 extern bool smoothNormals;      // F7: a normal for every corner of every cell
-extern bool faceNormals;        // F8: one normal per cell, when smoothNormals is off
+extern bool faceNormals;        // F8: one normal per cell, corner 3's, when smoothNormals is off
+
+// A cell's corners are numbered by the grid point they stand on, and sent in this order.
+inline constexpr int cornerAtPoint = 3;         // (row, column), the cell's own point
+inline constexpr int cornerAtNextColumn = 1;    // (row, column + 1)
+inline constexpr int cornerAtNextRowColumn = 2; // (row + 1, column + 1)
+inline constexpr int cornerAtNextRow = 4;       // (row + 1, column)
 
 // Called when the window opens or changes size, with or without a current context.
 void ResizeView(int width, int height);
@@ -29,6 +35,7 @@ void DrawSurfaceCell(int row, int column);
 void SetCornerNormal(int row, int column, int corner);
 void DrawDrops();
 void DrawDropLine(int row, int column);
+// The slope across cell (row, column)'s diagonal, into x; y always equals x, and z is 1.
 void CellSlope(int row, int column, float &x, float &y, float &z);
 // Called before the surface is drawn: the mean slope at every grid point, once per frame.
 void ComputeCornerNormals();

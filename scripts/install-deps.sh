@@ -14,8 +14,9 @@ set -euo pipefail
 
 declare -A debian fedora arch
 debian[run]="libsdl2-2.0-0 libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 libxrandr2 xfonts-base"
+# The build tree checks the sources' format too, with clang-format.
 debian[build]="cmake g++ make pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libx11-dev
-  libxrandr-dev libxtst-dev libxfixes-dev libgtest-dev libbenchmark-dev"
+  libxrandr-dev libxtst-dev libxfixes-dev libgtest-dev libbenchmark-dev clang-format"
 debian[pictures]="xvfb xauth x11-utils xdotool imagemagick"
 # MinGW-w64's compilers in the posix thread model (the one GoogleTest builds with), and
 # GoogleTest's sources to build for Windows.
@@ -33,7 +34,7 @@ debian[package]="dpkg-dev"
 fedora[run]="SDL2 mesa-libGL mesa-libGLU mesa-dri-drivers libX11 libXrandr xorg-x11-fonts-misc"
 fedora[build]="cmake gcc-c++ make pkgconf-pkg-config SDL2-devel mesa-libGL-devel
   mesa-libGLU-devel libX11-devel libXrandr-devel libXtst-devel libXfixes-devel gtest-devel
-  google-benchmark-devel"
+  google-benchmark-devel clang-tools-extra"
 fedora[pictures]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick"
 fedora[windows]="mingw64-gcc-c++ mingw32-gcc-c++"
 fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick
@@ -41,7 +42,7 @@ fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool Imag
 fedora[package]="dpkg-dev"
 arch[run]="sdl2 mesa glu libx11 libxrandr xorg-fonts-misc"
 arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxfixes gtest
-  benchmark"
+  benchmark clang"
 arch[pictures]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick"
 arch[windows]="mingw-w64-gcc"
 arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick

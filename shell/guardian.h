@@ -8,7 +8,7 @@
 // It is run as: rainfield-guardian <order fd> <reply fd> <display name>
 #pragma once
 
-#include "x11_modes.h"
+#include "screen_mode.h"
 
 inline constexpr const char *guardianFileName = "rainfield-guardian";
 

@@ -6,6 +6,7 @@
 // the program gives the mode back itself, or when its own X connection breaks: with the
 // server gone there is no mode left to put right. guardian.h describes the pipes.
 #include "guardian.h"
+#include "x11_modes.h"
 
 #include <cerrno>
 #include <csignal>

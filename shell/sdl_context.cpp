@@ -4,8 +4,6 @@
 // X11 the visual is chosen when the window is created.
 #include "sdl_platform.h"
 
-std::array<RenderContextRecord, maxRenderContexts> renderContextTable{};
-
 namespace {
 
 struct PixelFormat {
@@ -21,19 +19,6 @@ constexpr std::array<PixelFormat, 5> pixelFormats = {{
     {16, 5, 6, 5, 0, 16, false},
     {24, 8, 8, 8, 0, 24, false},
 }};
-
-WindowRecord *WindowOfDeviceContext(HDC deviceContext) {
-    if (!deviceContext) return nullptr;
-    WindowRecord *w = LookUpWindow(deviceContext->owner);
-    return (w && &w->deviceContext == deviceContext) ? w : nullptr;
-}
-
-RenderContextRecord *LookUpRenderContext(HGLRC renderContext) {
-    for (auto &rc : renderContextTable) {
-        if (&rc == renderContext && rc.used) return &rc;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -113,7 +98,7 @@ HGLRC wglCreateContext(HDC deviceContext) {
         SDL_SetError("wglCreateContext: the device context has no pixel format");
         return nullptr;
     }
-    RenderContextRecord *rc = FreeRecord(renderContextTable);
+    RenderContextRecord *rc = FreeRecord(layer.renderContexts);
     if (!rc) {
         SDL_SetError("wglCreateContext: context table full");
         return nullptr;
@@ -129,7 +114,6 @@ HGLRC wglCreateContext(HDC deviceContext) {
     SDL_GL_MakeCurrent(previousContext ? previousWindow : nullptr, previousContext);
     rc->used = true;
     rc->context = context;
-    rc->window = w;
     return rc;
 }
 

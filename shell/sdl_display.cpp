@@ -15,31 +15,26 @@
 // the desktop's mode is watched by the display guardian (x11_guardian.cpp).
 #include "sdl_platform.h"
 #include "x11_guardian.h"
+#include "x11_modes.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 
 namespace {
 
-Display *modeDisplay = nullptr; // the connection of the display-mode service
-bool desktopKnown = false;
-ScreenMode desktop;    // what the screen showed at the first switch, given back by every restore
-bool switched = false; // the screen shows a mode of the program's, and a guardian watches it
-bool modeSet = false;  // a mode has been asked for and is on the screen, switched or not
-ScreenMode shown;      // what the screen has shown since that request
-// Win32's display counter: the cursor shows while it is 0 or more.
-int cursorCounter = 0;
+// The display-mode service's part of the layer's service.
+DisplayModeState &service = layer.display;
 
 bool OpenModeDisplay() {
-    if (modeDisplay) return true;
-    modeDisplay = XOpenDisplay(nullptr);
-    if (!modeDisplay) {
+    if (service.connection) return true;
+    service.connection = XOpenDisplay(nullptr);
+    if (!service.connection) {
         SDL_SetError("ChangeDisplaySettingsA: XOpenDisplay failed");
         return false;
     }
-    if (!HasScreenModes(modeDisplay)) {
-        XCloseDisplay(modeDisplay);
-        modeDisplay = nullptr;
+    if (!HasScreenModes(service.connection)) {
+        XCloseDisplay(service.connection);
+        service.connection = nullptr;
         SDL_SetError("ChangeDisplaySettingsA: the X server has no XRandR 1.3");
         return false;
     }
@@ -50,11 +45,11 @@ bool OpenModeDisplay() {
 // the server refused it or shows something else.
 bool Show(const ScreenMode &target, const char *what) {
     const char *failed = nullptr;
-    if (!SetScreenMode(modeDisplay, target, failed)) {
+    if (!SetScreenMode(service.connection, target, failed)) {
         SDL_SetError("ChangeDisplaySettingsA: %s failed %s", failed, what);
         return false;
     }
-    if (!ScreenShows(modeDisplay, target)) {
+    if (!ScreenShows(service.connection, target)) {
         SDL_SetError("ChangeDisplaySettingsA: the screen does not show the %d x %d mode set %s",
                      target.width, target.height, what);
         return false;
@@ -63,12 +58,12 @@ bool Show(const ScreenMode &target, const char *what) {
 }
 
 LONG GiveModeBack() {
-    modeSet = false;
-    if (!switched) return DISP_CHANGE_SUCCESSFUL;
+    service.modeSet = false;
+    if (!service.switched) return DISP_CHANGE_SUCCESSFUL;
     // A mode that cannot be given back now stays watched: the guardian tries again when the
     // program ends.
-    if (!Show(desktop, "giving the desktop's mode back")) return DISP_CHANGE_FAILED;
-    switched = false;
+    if (!Show(service.desktop, "giving the desktop's mode back")) return DISP_CHANGE_FAILED;
+    service.switched = false;
     DismissGuardian();
     return DISP_CHANGE_SUCCESSFUL;
 }
@@ -76,7 +71,7 @@ LONG GiveModeBack() {
 LONG SetMode(const DEVMODEA &mode) {
     if (!OpenModeDisplay()) return DISP_CHANGE_FAILED;
     ScreenMode now;
-    if (!ReadScreenMode(modeDisplay, now)) {
+    if (!ReadScreenMode(service.connection, now)) {
         SDL_SetError("ChangeDisplaySettingsA: XRandR shows no lit CRTC");
         return DISP_CHANGE_FAILED;
     }
@@ -85,43 +80,44 @@ LONG SetMode(const DEVMODEA &mode) {
     const int height =
         (mode.dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode.dmPelsHeight) : now.height;
     const int bits = (mode.dmFields & DM_BITSPERPEL) ? static_cast<int>(mode.dmBitsPerPel) : 0;
-    const int depth = DefaultDepth(modeDisplay, DefaultScreen(modeDisplay));
+    const int depth = DefaultDepth(service.connection, DefaultScreen(service.connection));
     if (bits > depth) {
         SDL_SetError("ChangeDisplaySettingsA: the screen has %d bits, and X11 cannot change that",
                      depth);
         return DISP_CHANGE_BADMODE;
     }
     if (now.width == width && now.height == height) {
-        modeSet = true;
-        shown = now;
+        service.modeSet = true;
+        service.shown = now;
         return DISP_CHANGE_SUCCESSFUL;
     }
     ScreenMode target;
-    if (!FindScreenMode(modeDisplay, now, width, height, target)) {
+    if (!FindScreenMode(service.connection, now, width, height, target)) {
         SDL_SetError("ChangeDisplaySettingsA: the display has no %d x %d mode", width, height);
         return DISP_CHANGE_BADMODE;
     }
-    if (!desktopKnown) {
-        desktop = now;
-        desktopKnown = true;
+    if (!service.desktopKnown) {
+        service.desktop = now;
+        service.desktopKnown = true;
     }
     // The guardian watches before the screen changes, so no moment is left unwatched.
-    if (!WatchSwitch({desktop, target}, XDisplayString(modeDisplay))) return DISP_CHANGE_FAILED;
+    if (!WatchSwitch({service.desktop, target}, XDisplayString(service.connection)))
+        return DISP_CHANGE_FAILED;
     if (!Show(target, "switching")) {
         // What the screen showed before this call is put back, and watched as before; the
         // error said is the switch's.
         const char *failed = nullptr;
-        if (!ScreenShows(modeDisplay, now)) SetScreenMode(modeDisplay, now, failed);
-        if (switched) {
-            WatchSwitch({desktop, now}, XDisplayString(modeDisplay));
+        if (!ScreenShows(service.connection, now)) SetScreenMode(service.connection, now, failed);
+        if (service.switched) {
+            WatchSwitch({service.desktop, now}, XDisplayString(service.connection));
         } else {
             DismissGuardian();
         }
         return DISP_CHANGE_FAILED;
     }
-    switched = true;
-    modeSet = true;
-    shown = target;
+    service.switched = true;
+    service.modeSet = true;
+    service.shown = target;
     return DISP_CHANGE_SUCCESSFUL;
 }
 
@@ -131,12 +127,12 @@ void AskForFullscreenState(SDL_Window *window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    const Atom state = XInternAtom(modeDisplay, "_NET_WM_STATE", False);
-    const Atom fullscreen = XInternAtom(modeDisplay, "_NET_WM_STATE_FULLSCREEN", False);
-    XChangeProperty(modeDisplay, info.info.x11.window, state, XA_ATOM, 32, PropModeReplace,
+    const Atom wmState = XInternAtom(service.connection, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(service.connection, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(service.connection, info.info.x11.window, wmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&fullscreen), 1);
     // On the server before SDL's connection maps the window.
-    XSync(modeDisplay, False);
+    XSync(service.connection, False);
 }
 
 } // namespace
@@ -148,22 +144,22 @@ LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD) {
 }
 
 void CoverScreen(WindowRecord *window) {
-    if (!modeSet || !modeDisplay || !(window->style & WS_POPUP)) return;
-    SDL_SetWindowPosition(window->window, shown.x, shown.y);
-    SDL_SetWindowSize(window->window, shown.width, shown.height);
+    if (!service.modeSet || !service.connection || !(window->style & WS_POPUP)) return;
+    SDL_SetWindowPosition(window->window, service.shown.x, service.shown.y);
+    SDL_SetWindowSize(window->window, service.shown.width, service.shown.height);
     AskForFullscreenState(window->window);
 }
 
 void ReleaseDisplayMode() {
     if (GiveModeBack() != DISP_CHANGE_SUCCESSFUL) LeaveToGuardian();
-    if (modeDisplay) XCloseDisplay(modeDisplay);
-    modeDisplay = nullptr;
-    desktopKnown = false;
-    switched = false;
+    if (service.connection) XCloseDisplay(service.connection);
+    service.connection = nullptr;
+    service.desktopKnown = false;
+    service.switched = false;
 }
 
 int ShowCursor(BOOL show) {
-    cursorCounter += show ? 1 : -1;
-    SDL_ShowCursor(cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    return cursorCounter;
+    service.cursorCounter += show ? 1 : -1;
+    SDL_ShowCursor(service.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return service.cursorCounter;
 }

@@ -1,22 +1,13 @@
-// The Win32 subset that the shell relies on, implemented over SDL2 on X11. It provides:
-//   sdl_init.cpp     start-up and shut-down of SDL's video, the instance handle, hangup handling
-//   sdl_window.cpp   window classes and windows: register, adjust, create, show, focus, destroy
-//   sdl_message.cpp  the message queue, virtual-key codes, translation, dispatch, default handling
-//   sdl_display.cpp  the display-mode change (through XRandR) and the cursor counter
-//   x11_modes.cpp    the screen's modes through XRandR, shared with the display guardian
-//   x11_guardian.cpp starting the display guardian, which gives the mode back if the program
-//                    ends without doing so (its own program: guardian_main.cpp)
-//   sdl_context.cpp  device contexts, pixel formats, the OpenGL context and the buffer swap
-//   sdl_msgbox.cpp   modal message boxes
-//   sdl_main.cpp     the process entry that calls WinMain
+// The Win32 subset that the shell relies on, over SDL2 on X11: start-up, reset and shut-down
+// of the layer, the instance handle, and the hangup signal. sdl_platform.h lists the files of
+// the layer and what each does.
 #include "sdl_platform.h"
 
 #include <csignal>
 #include <cstdio>
 
-volatile std::sig_atomic_t hangupPending = 0;
-
 namespace {
+
 InstanceRecord programInstance;
 
 // SDL turns SIGINT and SIGTERM into its quit event; a hangup is given the same way out, so
@@ -24,6 +15,7 @@ InstanceRecord programInstance;
 void OnHangup(int) {
     hangupPending = 1;
 }
+
 } // namespace
 
 bool PlatformStartup() {
@@ -45,8 +37,25 @@ bool PlatformStartup() {
     return true;
 }
 
-void PlatformShutdown() {
+void ResetLayer() {
     ReleaseDisplayMode();
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    for (auto &rc : layer.renderContexts) {
+        if (rc.used) SDL_GL_DeleteContext(rc.context);
+    }
+    for (auto &w : layer.windows) {
+        if (w.used) SDL_DestroyWindow(w.window);
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_EnableScreenSaver();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    hangupPending = 0;
+    layer = LayerState{};
+}
+
+void PlatformShutdown() {
+    ResetLayer();
     SDL_Quit();
 }
 

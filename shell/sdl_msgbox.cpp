@@ -1,6 +1,6 @@
 // Modal message boxes through SDL's own. Return picks the first button, Escape the last.
-// Where no box can be shown at all, the text goes to standard error and the answer is the
-// cautious one: No to a question, OK otherwise.
+// Where no box can be shown at all, the text goes to standard error with SDL's reason, and
+// the answer is the cautious one: No to a question, OK otherwise.
 #include "sdl_platform.h"
 
 #include <cstdio>
@@ -43,7 +43,8 @@ int MessageBoxA(HWND, const char *text, const char *caption, UINT style) {
                                     nullptr};
     int chosen = -1;
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+        std::fprintf(stderr, "%s: %s (no message box: %s)\n", caption ? caption : "",
+                     text ? text : "", SDL_GetError());
         return count == 2 ? IDNO : IDOK;
     }
     // A box closed without a choice gives the Escape answer.

@@ -1,14 +1,32 @@
 // What the files of the SDL2 platform layer share among themselves: the records behind the
-// handles and the fixed tables that hold them. The shell never includes this file; tests of
-// the layer may.
+// handles, the one record of the layer's state, and the routines the files call in each
+// other. Each file depends only on the files listed above it:
+//   sdl_records.cpp  the layer's state, and the look-ups in its tables
+//   sdl_queue.cpp    the message queue and the quit message
+//   sdl_keys.cpp     virtual-key codes and characters for SDL's keys
+//   sdl_display.cpp  the display-mode change and the cursor counter; with x11_modes.cpp (the
+//                    screen's modes through XRandR) and x11_guardian.cpp (the display
+//                    guardian, which gives the mode back if the program ends without doing so)
+//   sdl_window.cpp   classes and windows, activation, the default procedure, the screen saver
+//   sdl_context.cpp  device contexts, pixel formats, the OpenGL context and the buffer swap
+//   sdl_message.cpp  SDL's events as window messages: taking, translating and dispatching them
+//   sdl_msgbox.cpp   modal message boxes
+//   sdl_init.cpp     start-up, reset and shut-down; the instance handle; the hangup signal
+//   sdl_main.cpp     the process entry, which calls WinMain
+// The shell never includes this file; tests of the layer may.
 #pragma once
 
+#include "screen_mode.h"
 #include "win32.h"
 
 #include <SDL.h>
 #include <array>
 #include <csignal>
 #include <sys/types.h>
+
+struct _XDisplay;
+
+// The records behind the handles.
 
 struct InstanceRecord {
     int unused = 0;
@@ -25,9 +43,7 @@ struct DeviceContextRecord {
 struct ClassRecord {
     bool used = false;
     std::array<char, 64> name{};
-    UINT style = 0;
     WNDPROC procedure = nullptr;
-    HINSTANCE instance = nullptr;
 };
 
 struct WindowRecord {
@@ -35,34 +51,73 @@ struct WindowRecord {
     SDL_Window *window = nullptr;
     ClassRecord *windowClass = nullptr;
     DWORD style = 0;
-    DWORD exStyle = 0;
     std::array<char, 128> title{};
     int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
     int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
     bool shown = false;
     bool sizeSent = false; // WM_SIZE and WM_MOVE go with the first showing, as in Win32
     bool minimised = false;
+    // The minimise or restore being reported to the procedure was the desktop's own, and is
+    // made already; the default procedure only tells of it.
+    bool madeByDesktop = false;
     DeviceContextRecord deviceContext;
 };
 
 struct RenderContextRecord {
     bool used = false;
     SDL_GLContext context = nullptr;
-    WindowRecord *window = nullptr;
 };
+
+// The layer's state, all of it in one record.
 
 inline constexpr int maxClasses = 4;
 inline constexpr int maxWindows = 4;
 inline constexpr int maxRenderContexts = 4;
+inline constexpr int queueCapacity = 512;
 
-extern std::array<ClassRecord, maxClasses> classTable;
-extern std::array<WindowRecord, maxWindows> windowTable;
-extern std::array<RenderContextRecord, maxRenderContexts> renderContextTable;
+struct DisplayModeState {
+    _XDisplay *connection = nullptr; // the display-mode service's own
+    bool desktopKnown = false;
+    ScreenMode desktop; // what the screen showed at the first switch, given back by every restore
+    bool switched = false; // the screen shows a mode of the program's, and a guardian watches it
+    bool modeSet = false;  // a mode has been asked for and is on the screen, switched or not
+    ScreenMode shown;      // what the screen has shown since that request
+    int cursorCounter = 0; // Win32's display counter: the cursor shows while it is 0 or more
+};
 
-// Starts SDL's video for the program; false, with one line on stderr, when there is no display.
-bool PlatformStartup();
-// Ends SDL, giving the display back.
-void PlatformShutdown();
+struct GuardianState {
+    pid_t pid = -1;      // the guardian watching now
+    int orderFd = -1;    // the write end of its order pipe
+    pid_t unreaped = -1; // a guardian that was dismissed but not yet seen to end
+};
+
+struct LayerState {
+    std::array<ClassRecord, maxClasses> classes{};
+    std::array<WindowRecord, maxWindows> windows{};
+    std::array<RenderContextRecord, maxRenderContexts> renderContexts{};
+    // Posted messages, oldest at queueHead; WM_QUIT comes once the rest are taken.
+    std::array<MSG, queueCapacity> queue{};
+    int queueHead = 0, queueCount = 0;
+    bool quitPosted = false;
+    int quitCode = 0;
+    // Keys already held when a window gained the focus. SDL re-reports them as pressed then;
+    // Win32 gives the window nothing for them but their auto-repeat and their release.
+    std::array<bool, SDL_NUM_SCANCODES> heldBeforeFocus{};
+    WindowRecord *focusWindow = nullptr;
+    WindowRecord *activeWindow = nullptr;
+    bool screenSaverAllowed = false; // set by DefWindowProcA for SC_SCREENSAVE, SC_MONITORPOWER
+    DisplayModeState display;
+    GuardianState guardian;
+};
+
+extern LayerState layer;
+
+// Key-message lParam bits.
+inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
+inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
+inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
+
+// sdl_records.cpp: the look-ups, each null for a stale or foreign handle.
 
 // The first unused record of one of the fixed tables, or null when all are taken.
 template <typename Table> auto *FreeRecord(Table &table) {
@@ -71,33 +126,59 @@ template <typename Table> auto *FreeRecord(Table &table) {
     }
     return static_cast<typename Table::value_type *>(nullptr);
 }
-
-// Set from the hangup signal's handler; the message queue turns it into a close request.
-extern volatile std::sig_atomic_t hangupPending;
-
-// Creates the SDL window for a record, hidden, with the GL attributes currently set.
-SDL_Window *CreateNativeWindow(const WindowRecord &window);
-// The live window behind a handle, or null for a stale or foreign one.
+// The live window behind a handle.
 WindowRecord *LookUpWindow(HWND window);
-// The window whose SDL window has this id, or null.
+// The window whose SDL window has this id.
 WindowRecord *WindowFromSdlId(Uint32 id);
-// Calls the window's procedure directly, as SendMessage does.
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
+// The window whose own device context this is.
+WindowRecord *WindowOfDeviceContext(HDC deviceContext);
+// The registered class of this name.
+ClassRecord *FindClass(const char *name);
+// The live rendering context behind a handle.
+RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
+
+// sdl_queue.cpp.
+
+// A message as PeekMessageA hands it out: stamped with the time and the pointer's place.
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues a message behind those already waiting; 1, or 0 when the queue is full.
+int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Drops the posted messages of a window that is going away.
+void DropMessagesFor(WindowRecord *window);
+// Whether a posted message is waiting.
+bool MessageWaiting();
+// Gives the oldest posted message, or WM_QUIT once none is left and it was asked for; false
+// when there is neither. Taken off the queue when 'remove' is set.
+bool TakeMessage(MSG &message, bool remove);
+
+// sdl_keys.cpp: pure mappings, walked whole by the tests.
+
+// The virtual-key code of an SDL key, 0 for one that has none.
+WPARAM VirtualKeyFromSdl(SDL_Keycode key);
+// The character that a key-down of this virtual key types, 0 for none.
+char CharacterFromVirtualKey(WPARAM vk, bool shift);
+
+// sdl_display.cpp.
+
 // Before a window is first shown: a popup window, while a display mode is set, is placed over
 // the screen that XRandR reports and asks the window manager for the fullscreen state.
 void CoverScreen(WindowRecord *window);
 // At the end: gives the display its mode back if it is still changed, and closes the
 // display-mode service's X connection.
 void ReleaseDisplayMode();
-// The display guardian's process id while one watches a switched mode, else -1.
+// x11_guardian.cpp: the display guardian's process id while one watches a switched mode,
+// else -1.
 pid_t GuardianProcess();
 // The guardian's program: found from the running program's directory, where an installation
 // puts it, unless set before the first switch (as the tests of the layer do).
 extern std::array<char, 4096> guardianProgram;
-// Called when a window comes to the front: holds the screen saver off if its procedure
-// swallows the screen-saver and monitor-power commands.
-void AskAboutScreenSaver(WindowRecord *window);
 
+// sdl_window.cpp.
+
+// Calls the window's procedure directly, as SendMessage does.
+LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
+// Creates the SDL window for a record, hidden, with the GL attributes currently set.
+SDL_Window *CreateNativeWindow(const WindowRecord &window);
 // Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes
 // active and when it stops being active. True if the window was not active before.
 bool ActivateWindow(WindowRecord *window);
@@ -106,20 +187,31 @@ void DeactivateWindow(WindowRecord *window);
 // window: the size, then the activation with the new minimised state.
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);
-// Set by DefWindowProcA when it is given SC_SCREENSAVE or SC_MONITORPOWER.
-extern bool screenSaverAllowed;
+// Called when a window comes to the front: holds the screen saver off if its procedure
+// swallows the screen-saver and monitor-power commands.
+void AskAboutScreenSaver(WindowRecord *window);
 
-// Drops the posted messages of a window that is going away.
-void DropMessagesFor(WindowRecord *window);
-// Queues a message behind those already waiting; false when the queue is full.
-bool PostToQueue(const MSG &message);
+// sdl_message.cpp.
 
-// Pure mappings, walked whole by the tests.
-WPARAM VirtualKeyFromSdl(SDL_Keycode key);
+// Turns one SDL event into the window messages it means: input is queued, changes of the
+// window's state are sent to its procedure at once, as Win32 does; how many there were.
+int TranslateSdlEvent(const SDL_Event &event);
+// Set from the hangup signal's handler; the message queue turns it into a close request.
+extern volatile std::sig_atomic_t hangupPending;
+
+// sdl_msgbox.cpp: pure mappings of a message box's style.
+
 // Buttons of a message-box style: count, and the answers they give, in order.
 int MessageBoxButtons(UINT style, std::array<int, 2> &answers);
 // The SDL message-box flags for a style's icon.
 Uint32 MessageBoxIconFlags(UINT style);
-// Turns one SDL event into the window messages it means: input is queued, changes of the
-// window's state are sent to its procedure at once, as Win32 does; how many there were.
-int TranslateSdlEvent(const SDL_Event &event);
+
+// sdl_init.cpp.
+
+// Starts SDL's video for the program; false, with one line on stderr, when there is no display.
+bool PlatformStartup();
+// Ends everything the layer holds (windows, contexts, the display mode, SDL's waiting events)
+// and starts its state afresh, with SDL's video still up.
+void ResetLayer();
+// Resets the layer and ends SDL.
+void PlatformShutdown();

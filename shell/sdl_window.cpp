@@ -1,18 +1,15 @@
-// Window classes and windows over SDL windows. Each window record owns one SDL window, which
-// is created hidden and made again when its pixel format is set, before it is first shown.
+// Window classes and windows over SDL windows, their activation, the default window procedure
+// and the screen saver. Each window record owns one SDL window, which is created hidden and
+// made again when its pixel format is set, before it is first shown.
 #include "sdl_platform.h"
 
 #include <cstring>
 
-std::array<ClassRecord, maxClasses> classTable{};
-std::array<WindowRecord, maxWindows> windowTable{};
-
 namespace {
 
+// The one icon and the one cursor there are, whichever is asked for.
 ResourceRecord stockIcon{32517};
 ResourceRecord stockCursor{32512};
-WindowRecord *focusWindow = nullptr;
-WindowRecord *activeWindow = nullptr;
 
 // Fixed frame metrics: a sizing border on every side and a caption bar on top.
 constexpr int sizingBorder = 8;
@@ -31,29 +28,7 @@ void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
     insets.top = border + caption + (menu ? menuHeight : 0);
 }
 
-ClassRecord *FindClass(const char *name) {
-    if (!name) return nullptr;
-    for (auto &c : classTable) {
-        if (c.used && std::strncmp(c.name.data(), name, c.name.size()) == 0) return &c;
-    }
-    return nullptr;
-}
-
 } // namespace
-
-WindowRecord *LookUpWindow(HWND window) {
-    for (auto &w : windowTable) {
-        if (&w == window && w.used) return &w;
-    }
-    return nullptr;
-}
-
-WindowRecord *WindowFromSdlId(Uint32 id) {
-    for (auto &w : windowTable) {
-        if (w.used && w.window && SDL_GetWindowID(w.window) == id) return &w;
-    }
-    return nullptr;
-}
 
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
@@ -83,7 +58,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
         SDL_SetError("RegisterClassA: class %s is already registered", windowClass->lpszClassName);
         return 0;
     }
-    ClassRecord *c = FreeRecord(classTable);
+    ClassRecord *c = FreeRecord(layer.classes);
     if (!c) {
         SDL_SetError("RegisterClassA: class table full");
         return 0;
@@ -91,10 +66,8 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
     *c = ClassRecord{};
     c->used = true;
     std::strncpy(c->name.data(), windowClass->lpszClassName, c->name.size() - 1);
-    c->style = windowClass->style;
     c->procedure = windowClass->lpfnWndProc;
-    c->instance = windowClass->hInstance;
-    return static_cast<ATOM>(0xC000 + (c - classTable.data()));
+    return static_cast<ATOM>(0xC000 + (c - layer.classes.data()));
 }
 
 BOOL UnregisterClassA(const char *className, HINSTANCE) {
@@ -103,7 +76,7 @@ BOOL UnregisterClassA(const char *className, HINSTANCE) {
         SDL_SetError("UnregisterClassA: no class named %s", className ? className : "(null)");
         return FALSE;
     }
-    for (const auto &w : windowTable) {
+    for (const auto &w : layer.windows) {
         if (w.used && w.windowClass == c) {
             SDL_SetError("UnregisterClassA: a window of class %s still exists", className);
             return FALSE;
@@ -132,14 +105,14 @@ BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
     return TRUE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style, int x,
-                     int y, int width, int height, HWND, HMENU menu, HINSTANCE, void *) {
+HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU menu, HINSTANCE, void *) {
     ClassRecord *windowClass = FindClass(className);
     if (!windowClass) {
         SDL_SetError("CreateWindowExA: no class named %s", className ? className : "(null)");
         return nullptr;
     }
-    WindowRecord *w = FreeRecord(windowTable);
+    WindowRecord *w = FreeRecord(layer.windows);
     if (!w) {
         SDL_SetError("CreateWindowExA: window table full");
         return nullptr;
@@ -147,7 +120,6 @@ HWND CreateWindowExA(DWORD exStyle, const char *className, const char *title, DW
     *w = WindowRecord{};
     w->windowClass = windowClass;
     w->style = style;
-    w->exStyle = exStyle;
     std::strncpy(w->title.data(), title ? title : "", w->title.size() - 1);
     // The size given is the outer one; the same metrics that AdjustWindowRectEx adds come off
     // again, and the SDL window is the client area, placed where Win32 would place it.
@@ -211,17 +183,17 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 bool ActivateWindow(WindowRecord *window) {
-    if (activeWindow == window) return false;
-    if (activeWindow) DeactivateWindow(activeWindow);
-    activeWindow = window;
+    if (layer.activeWindow == window) return false;
+    if (layer.activeWindow) DeactivateWindow(layer.activeWindow);
+    layer.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
     AskAboutScreenSaver(window);
     return true;
 }
 
 void DeactivateWindow(WindowRecord *window) {
-    if (activeWindow != window) return;
-    activeWindow = nullptr;
+    if (layer.activeWindow != window) return;
+    layer.activeWindow = nullptr;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
     // The screen saver is held off only while the window is in front.
     SDL_EnableScreenSaver();
@@ -230,13 +202,14 @@ void DeactivateWindow(WindowRecord *window) {
 void MinimiseWindow(WindowRecord *window) {
     if (window->minimised) return;
     window->minimised = true;
-    if (!(SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED))
-        SDL_MinimizeWindow(window->window);
+    // NOTE: not by SDL's window flags: read late, they may already tell of a restore that
+    // followed, and minimising again then would leave the window minimised for good.
+    if (!window->madeByDesktop) SDL_MinimizeWindow(window->window);
     SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
     // NOTE: no other window of the program takes the activation, so the minimised one keeps
     // it and is told that it is now minimised: that word is what its procedure goes by.
-    if (activeWindow && activeWindow != window) DeactivateWindow(activeWindow);
-    activeWindow = window;
+    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
+    layer.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
     // Minimised, it is no longer in front: the screen saver may start.
     SDL_EnableScreenSaver();
@@ -248,13 +221,12 @@ void RestoreWindow(WindowRecord *window) {
         return;
     }
     window->minimised = false;
-    if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED)
-        SDL_RestoreWindow(window->window);
+    if (!window->madeByDesktop) SDL_RestoreWindow(window->window);
     SendToWindow(window, WM_SIZE, SIZE_RESTORED,
                  MAKELPARAM(static_cast<WORD>(window->clientWidth),
                             static_cast<WORD>(window->clientHeight)));
-    if (activeWindow && activeWindow != window) DeactivateWindow(activeWindow);
-    activeWindow = window;
+    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
+    layer.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     AskAboutScreenSaver(window);
 }
@@ -270,12 +242,12 @@ BOOL SetForegroundWindow(HWND window) {
 }
 
 HWND SetFocus(HWND window) {
-    WindowRecord *previous = LookUpWindow(focusWindow);
+    WindowRecord *previous = LookUpWindow(layer.focusWindow);
     WindowRecord *w = LookUpWindow(window);
     if (!w) return nullptr;
     // NOTE: with no window manager nothing else gives a new window the keyboard.
     SDL_SetWindowInputFocus(w->window);
-    focusWindow = w;
+    layer.focusWindow = w;
     SendToWindow(w, WM_SETFOCUS, 0, 0);
     return previous;
 }
@@ -290,12 +262,52 @@ BOOL DestroyWindow(HWND window) {
     DeactivateWindow(w);
     SendToWindow(w, WM_DESTROY, 0, 0);
     SendToWindow(w, WM_NCDESTROY, 0, 0);
-    if (focusWindow == w) focusWindow = nullptr;
+    if (layer.focusWindow == w) layer.focusWindow = nullptr;
     DropMessagesFor(w);
-    for (auto &rc : renderContextTable) {
-        if (rc.used && rc.window == w) rc.window = nullptr;
-    }
     SDL_DestroyWindow(w->window);
     *w = WindowRecord{};
     return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRecord *w = LookUpWindow(window);
+    switch (message) {
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & keyContextBit))
+            SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE:
+            if (w) MinimiseWindow(w);
+            break;
+        case SC_MAXIMIZE:
+            if (w) SDL_MaximizeWindow(w->window);
+            break;
+        case SC_RESTORE:
+            if (w) RestoreWindow(w);
+            break;
+        case SC_SCREENSAVE:
+        case SC_MONITORPOWER: layer.screenSaverAllowed = true; break;
+        default: break;
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+void AskAboutScreenSaver(WindowRecord *window) {
+    // HACK: X11 gives no notice before the screen saver starts, so the window is asked once
+    // when it comes to the front, and the answer holds until it loses the front again.
+    layer.screenSaverAllowed = false;
+    SendToWindow(window, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    SendToWindow(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+    if (layer.screenSaverAllowed) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
 }

@@ -7,7 +7,7 @@
 #include <array>
 
 extern std::array<bool, 256> keyDown; // held keys, by virtual-key code
-extern bool windowActive;             // false while the window is minimised
+extern bool windowActive;             // not minimised; focus elsewhere leaves it true
 extern bool fullscreenMode;
 
 extern HINSTANCE appInstance;

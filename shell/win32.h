@@ -16,6 +16,51 @@
 
 #else
 
+// The subset, routine by routine: what it honours, and what it ignores.
+//   GetModuleHandleA     the program's one instance, whatever module is named.
+//   RegisterClassA       the name (63 characters at most) and the procedure; every window
+//                        has its own device context, as CS_OWNDC gives. Ignored: the class
+//                        style, extra bytes, instance, icon, cursor, brush and menu name.
+//   UnregisterClassA     by name, refused while a window of the class exists; the instance
+//                        is ignored.
+//   LoadIconA/CursorA    the one stock icon and the one stock cursor, whatever is named: the
+//                        window shows the desktop's default icon and the arrow.
+//   AdjustWindowRectEx   fixed frame metrics: an 8-pixel sizing border (WS_THICKFRAME), else a
+//                        3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
+//                        menu bar; the extended style is ignored.
+//   CreateWindowExA      class, title, place and outer size, WS_POPUP (no frame),
+//                        WS_THICKFRAME (resizable) and WS_VISIBLE; WM_NCCREATE and WM_CREATE
+//                        during creation, WM_SIZE and WM_MOVE with the first showing. Ignored:
+//                        the extended style, the parent, the instance and the parameter; a
+//                        menu counts only for the metrics.
+//   ShowWindow           SW_HIDE hides; every other command shows and activates.
+//   SetForegroundWindow  raises and activates; SetFocus gives the keyboard.
+//   DestroyWindow        deactivates, sends WM_DESTROY and WM_NCDESTROY, drops the window's
+//                        posted messages.
+//   PeekMessageA         PM_REMOVE or not; the window and message-range filters are ignored,
+//                        so every message of the program comes.
+//   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types: letters,
+//                        digits, space, Return, Backspace, Tab and Esc.
+//   DefWindowProcA       WM_NCCREATE, WM_CLOSE (destroys), Alt+F4, and the system commands
+//                        close, minimise, maximise, restore, screen saver and monitor power;
+//                        every other message is answered 0 and nothing done.
+//   MessageBoxA          MB_OK and MB_YESNO; Return answers with the first button, Escape
+//                        with the last. The owner is ignored. Where no box can be shown, the
+//                        text goes to standard error and the answer is OK or No.
+//   ChangeDisplaySettingsA  the width, height and bits per pixel of dmFields, switched through
+//                        XRandR before it returns; every change is temporary, as with
+//                        CDS_FULLSCREEN, and NULL gives back the mode found at the first.
+//   ShowCursor           the display counter; the cursor shows while it is 0 or more.
+//   ChoosePixelFormat    the least of a fixed list of double- and single-buffered RGBA formats
+//                        (16, 24 and 32 bits of colour, 16 or 24 of depth) that meets the
+//                        request's colour and depth bits; accumulation, stencil, auxiliary
+//                        buffers and layers are ignored.
+//   wglMakeCurrent       sets no swap interval, as Win32 sets none.
+// What Linux cannot give as Windows does: X11 cannot change the depth of a running screen
+// (the README says what is accepted instead), and the message boxes have no icons. X11 gives
+// no notice before the screen saver starts, so a window is asked with SC_SCREENSAVE and
+// SC_MONITORPOWER when it comes to the front, and its answer holds while it stays there.
+
 #include <cstdint>
 
 // Calling conventions: the platform's own routines and window procedures have one on 32-bit
@@ -67,68 +112,66 @@ constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
     return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
 
+// The records are plain, as Win32's are: whoever fills one value-initialises it first.
 struct RECT {
-    LONG left = 0, top = 0, right = 0, bottom = 0;
+    LONG left, top, right, bottom;
 };
 
 struct POINT {
-    LONG x = 0, y = 0;
+    LONG x, y;
 };
 
 struct MSG {
-    HWND hwnd = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    DWORD time = 0;
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
     POINT pt;
 };
 
 struct WNDCLASSA {
-    UINT style = 0;
-    WNDPROC lpfnWndProc = nullptr;
-    int cbClsExtra = 0;
-    int cbWndExtra = 0;
-    HINSTANCE hInstance = nullptr;
-    HICON hIcon = nullptr;
-    HCURSOR hCursor = nullptr;
-    HBRUSH hbrBackground = nullptr;
-    const char *lpszMenuName = nullptr;
-    const char *lpszClassName = nullptr;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    const char *lpszMenuName;
+    const char *lpszClassName;
 };
 
 struct PIXELFORMATDESCRIPTOR {
-    WORD nSize = 0;
-    WORD nVersion = 0;
-    DWORD dwFlags = 0;
-    BYTE iPixelType = 0;
-    BYTE cColorBits = 0;
-    BYTE cRedBits = 0, cRedShift = 0, cGreenBits = 0, cGreenShift = 0, cBlueBits = 0,
-         cBlueShift = 0, cAlphaBits = 0, cAlphaShift = 0;
-    BYTE cAccumBits = 0, cAccumRedBits = 0, cAccumGreenBits = 0, cAccumBlueBits = 0,
-         cAccumAlphaBits = 0;
-    BYTE cDepthBits = 0;
-    BYTE cStencilBits = 0;
-    BYTE cAuxBuffers = 0;
-    BYTE iLayerType = 0;
-    BYTE bReserved = 0;
-    DWORD dwLayerMask = 0, dwVisibleMask = 0, dwDamageMask = 0;
+    WORD nSize;
+    WORD nVersion;
+    DWORD dwFlags;
+    BYTE iPixelType;
+    BYTE cColorBits;
+    BYTE cRedBits, cRedShift, cGreenBits, cGreenShift, cBlueBits, cBlueShift, cAlphaBits,
+        cAlphaShift;
+    BYTE cAccumBits, cAccumRedBits, cAccumGreenBits, cAccumBlueBits, cAccumAlphaBits;
+    BYTE cDepthBits;
+    BYTE cStencilBits;
+    BYTE cAuxBuffers;
+    BYTE iLayerType;
+    BYTE bReserved;
+    DWORD dwLayerMask, dwVisibleMask, dwDamageMask;
 };
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
 
 struct DEVMODEA {
-    char dmDeviceName[32] = {};
-    WORD dmSpecVersion = 0, dmDriverVersion = 0, dmSize = 0, dmDriverExtra = 0;
-    DWORD dmFields = 0;
+    char dmDeviceName[32];
+    WORD dmSpecVersion, dmDriverVersion, dmSize, dmDriverExtra;
+    DWORD dmFields;
     POINT dmPosition; // shares its place with the printer fields
-    DWORD dmDisplayOrientation = 0, dmDisplayFixedOutput = 0;
-    short dmColor = 0, dmDuplex = 0, dmYResolution = 0, dmTTOption = 0, dmCollate = 0;
-    char dmFormName[32] = {};
-    WORD dmLogPixels = 0;
-    DWORD dmBitsPerPel = 0, dmPelsWidth = 0, dmPelsHeight = 0, dmDisplayFlags = 0,
-          dmDisplayFrequency = 0;
-    DWORD dmICMMethod = 0, dmICMIntent = 0, dmMediaType = 0, dmDitherType = 0, dmReserved1 = 0,
-          dmReserved2 = 0;
+    DWORD dmDisplayOrientation, dmDisplayFixedOutput;
+    short dmColor, dmDuplex, dmYResolution, dmTTOption, dmCollate;
+    char dmFormName[32];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel, dmPelsWidth, dmPelsHeight, dmDisplayFlags, dmDisplayFrequency;
+    DWORD dmICMMethod, dmICMIntent, dmMediaType, dmDitherType, dmReserved1, dmReserved2;
 };
 static_assert(sizeof(DEVMODEA) == 148);
 using DEVMODE = DEVMODEA;

@@ -3,6 +3,7 @@
 #include "../render/render.h"
 
 std::array<bool, 256> keyDown{};
+// True unless the window is minimised: it stays true when the focus goes to another program.
 bool windowActive = true;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -28,9 +28,8 @@ std::array<char, 4096> guardianProgram{};
 
 namespace {
 
-pid_t guardianPid = -1; // the guardian watching now
-int orderFd = -1;       // the write end of its order pipe
-pid_t unreaped = -1;    // a guardian that was dismissed but not yet seen to end
+// The guardian's part of the layer's state.
+GuardianState &guardian = layer.guardian;
 
 // How long a new guardian may take to say it is watching: a loaded machine is slow to start
 // a program, an instrumented one slower.
@@ -51,7 +50,7 @@ bool Send(const void *data, size_t size) {
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     ssize_t written = 0;
     do {
-        written = write(orderFd, data, size);
+        written = write(guardian.orderFd, data, size);
     } while (written < 0 && errno == EINTR);
     if (written < 0 && errno == EPIPE) {
         const timespec now{};
@@ -129,8 +128,8 @@ void CloseAll(std::initializer_list<int> fds) {
     }
 }
 
-// Forks and execs the guardian; its pid, with the write end of its order pipe in orderFd and
-// the read end of its reply pipe in replyFd, or -1.
+// Forks and execs the guardian; its pid, with the write end of its order pipe in guardian.orderFd
+// and the read end of its reply pipe in replyFd, or -1.
 pid_t StartGuardian(const char *displayName, int &replyFd) {
     int order[2] = {-1, -1}, reply[2] = {-1, -1};
     if (pipe2(order, O_CLOEXEC) != 0 || pipe2(reply, O_CLOEXEC) != 0) {
@@ -175,7 +174,7 @@ pid_t StartGuardian(const char *displayName, int &replyFd) {
         CloseAll({order[1], reply[0]});
         return -1;
     }
-    orderFd = order[1];
+    guardian.orderFd = order[1];
     replyFd = reply[0];
     return pid;
 }
@@ -199,33 +198,33 @@ bool AwaitReady(int replyFd) {
 } // namespace
 
 pid_t GuardianProcess() {
-    return guardianPid;
+    return guardian.pid;
 }
 
 bool WatchSwitch(const GuardianOrder &order, const char *displayName) {
-    Reap(unreaped, 0);
-    if (guardianPid > 0) {
+    Reap(guardian.unreaped, 0);
+    if (guardian.pid > 0) {
         if (SendOrder(order)) return true;
         // It has gone, on its own or killed: another one takes over.
-        CloseAll({orderFd});
-        orderFd = -1;
-        Reap(guardianPid, endMilliseconds);
-        guardianPid = -1;
+        CloseAll({guardian.orderFd});
+        guardian.orderFd = -1;
+        Reap(guardian.pid, endMilliseconds);
+        guardian.pid = -1;
     }
     if (!FindGuardianProgram()) return false;
     int replyFd = -1;
-    guardianPid = StartGuardian(displayName, replyFd);
-    if (guardianPid < 0) return false;
+    guardian.pid = StartGuardian(displayName, replyFd);
+    if (guardian.pid < 0) return false;
     const bool ready = SendOrder(order) && AwaitReady(replyFd);
     close(replyFd);
     if (ready) return true;
 
-    kill(guardianPid, SIGKILL);
-    CloseAll({orderFd});
-    orderFd = -1;
+    kill(guardian.pid, SIGKILL);
+    CloseAll({guardian.orderFd});
+    guardian.orderFd = -1;
     int status = 0;
-    waitpid(guardianPid, &status, 0);
-    guardianPid = -1;
+    waitpid(guardian.pid, &status, 0);
+    guardian.pid = -1;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
         SDL_SetError("ChangeDisplaySettingsA: cannot run the display guardian %s",
                      guardianProgram.data());
@@ -237,18 +236,18 @@ bool WatchSwitch(const GuardianOrder &order, const char *displayName) {
 }
 
 void DismissGuardian() {
-    if (guardianPid <= 0) return;
+    if (guardian.pid <= 0) return;
     Send(&doneTag, 1);
-    CloseAll({orderFd});
-    orderFd = -1;
-    Reap(guardianPid, endMilliseconds);
-    if (guardianPid > 0) unreaped = guardianPid;
-    guardianPid = -1;
+    CloseAll({guardian.orderFd});
+    guardian.orderFd = -1;
+    Reap(guardian.pid, endMilliseconds);
+    if (guardian.pid > 0) guardian.unreaped = guardian.pid;
+    guardian.pid = -1;
 }
 
 void LeaveToGuardian() {
-    if (guardianPid <= 0) return;
-    CloseAll({orderFd});
-    orderFd = -1;
-    guardianPid = -1;
+    if (guardian.pid <= 0) return;
+    CloseAll({guardian.orderFd});
+    guardian.orderFd = -1;
+    guardian.pid = -1;
 }

@@ -7,16 +7,15 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-// What a CRTC shows and the screen it shows it on: enough to put both back as they were.
-struct ScreenMode {
-    RRCrtc crtc = 0;
-    RRMode mode = 0;
-    int x = 0, y = 0;          // the CRTC's place on the screen
-    int width = 0, height = 0; // the area it shows, rotation applied
-    Rotation rotation = RR_Rotate_0;
-    int screenWidth = 0, screenHeight = 0;
-    int screenMmWidth = 0, screenMmHeight = 0;
-};
+#include "screen_mode.h"
+
+#include <type_traits>
+
+static_assert(std::is_same_v<RRCrtc, decltype(ScreenMode::crtc)> &&
+                  std::is_same_v<RRMode, decltype(ScreenMode::mode)> &&
+                  std::is_same_v<Rotation, decltype(ScreenMode::rotation)>,
+              "ScreenMode holds XRandR's own numbers");
+static_assert(RR_Rotate_0 == ScreenMode{}.rotation);
 
 // True if the server speaks XRandR 1.3 or later, which everything below needs.
 bool HasScreenModes(Display *display);

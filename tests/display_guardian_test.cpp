@@ -3,7 +3,7 @@
 // switched while the window is minimised, and is given back however the program ends, by the
 // program itself or, when it cannot, by its display guardian. The guardian is followed by its
 // own process id: other rainfield programs may run beside this test.
-#include "support/desktop.h"
+#include "support/desktop_test.h"
 #include "support/screen_changes.h"
 #include "support/wait.h"
 #include "support/xserver.h"
@@ -104,15 +104,6 @@ Guardian WaitForGuardian(const Program &program) {
                    [&] { return HasEnded(guardian); });
 }
 
-::testing::AssertionResult ScreenBecomes(Display *display, int width, int height, double seconds) {
-    return WaitFor("the screen at " + std::to_string(width) + " x " + std::to_string(height),
-                   seconds, [&] {
-                       int w = 0, h = 0;
-                       ScreenSize(display, w, h);
-                       return w == width && h == height;
-                   });
-}
-
 // Waits until the window shows frames being drawn over all of it: two pictures one after the
 // other, of the window's whole size, both lit and not the same.
 ::testing::AssertionResult DrawsWhole(Display *display, Window window, int width, int height) {
@@ -156,30 +147,14 @@ bool AsksForFullscreenState(Display *display, Window window) {
     return found;
 }
 
-class RealModes : public ::testing::Test {
+class RealModes : public DesktopTest {
   protected:
     void SetUp() override {
         // Orphans come here, so that a guardian whose program has gone is seen to end.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
-        server = StartDummyXorg();
-        if (server.display.empty())
-            SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-        UseXServer(server);
-        display = ConnectDesktop();
-        ASSERT_NE(display, nullptr);
-    }
-    void TearDown() override {
-        ForgetProgram(program);
-        StopWindowManager(manager);
-        if (display) DisconnectDesktop(display);
-        StopXServer(server);
-    }
-
-    // Answers the box with this caption: Return for Yes or OK, Escape for No.
-    void Answer(const std::string &caption, const char *key) {
-        const Window box = WaitForWindow(display, caption, patience);
-        ASSERT_NE(box, 0u) << "no box " << caption;
-        PressKey(display, box, key);
+        XServer xorg = StartDummyXorg();
+        if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+        Connect(xorg);
     }
 
     // Answers Yes to the start question, and waits for the fullscreen window on a 512 x 384
@@ -191,11 +166,6 @@ class RealModes : public ::testing::Test {
         guardian = WaitForGuardian(program);
         return window;
     }
-
-    XServer server;
-    Display *display = nullptr;
-    Program program;
-    pid_t manager = -1;
 };
 
 TEST_F(RealModes, SwitchIsMadeBeforeTheWindowAndCoveredByIt) {
@@ -204,12 +174,8 @@ TEST_F(RealModes, SwitchIsMadeBeforeTheWindowAndCoveredByIt) {
     const Window window = OpenFullscreen(guardian);
     ASSERT_NE(window, 0u);
     // The screen has its new size before the window exists: the window is made for it.
-    int x = -1, y = -1, width = 0, height = 0;
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
-    EXPECT_EQ(width, 512);
-    EXPECT_EQ(height, 384);
+    EXPECT_TRUE(IsAtCorner(display, window));
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
     EXPECT_TRUE(AsksForFullscreenState(display, window));
     EXPECT_TRUE(DrawsWhole(display, window, 512, 384));
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no fallback question";
@@ -220,32 +186,22 @@ TEST_F(RealModes, SwitchIsMadeBeforeTheWindowAndCoveredByIt) {
 }
 
 TEST_F(RealModes, SwitchRefusedByTheServerOffersAWindowOnTheUnchangedDesktop) {
-    setenv("RAINFIELD_REFUSE_MODES", "1", 1);
-    program = StartProgram();
-    unsetenv("RAINFIELD_REFUSE_MODES");
+    program = StartProgram({.environment = {{"RAINFIELD_REFUSE_MODES", "1"}}});
     Answer("Start FullScreen?", "Return");
     const Window question = WaitForWindow(display, "Tovik GL", patience);
     ASSERT_NE(question, 0u);
-    int width = 0, height = 0;
-    ScreenSize(display, width, height);
-    EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 768);
+    EXPECT_TRUE(ScreenBecomes(display, 1024, 768, 0)) << "the switch was not made";
     EXPECT_EQ(GuardianOf(program.pid), -1) << "nothing left to watch";
     PressKey(display, question, "Return");
 
     const Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_NE(window, 0u);
-    int x = 0, y = 0;
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(width, 512);
-    EXPECT_EQ(height, 384);
-    EXPECT_NE(x + y, 0) << "placed inside the frame a window has";
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
+    EXPECT_FALSE(IsAtCorner(display, window)) << "placed inside the frame a window has";
     EXPECT_FALSE(AsksForFullscreenState(display, window));
     EXPECT_TRUE(CursorBecomes(display, window, false));
     EXPECT_TRUE(DrawsWhole(display, window, 512, 384));
-    ScreenSize(display, width, height);
-    EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 768);
+    EXPECT_TRUE(ScreenBecomes(display, 1024, 768, 0)) << "the desktop unchanged";
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
     const auto boxes = BoxesShown(program);
@@ -302,7 +258,7 @@ TEST_F(RealModes, KilledOrCrashedGivesTheDisplayBack) {
           Way{"SIGABRT", SIGABRT, 0, false}, Way{"F1 twice, then SIGKILL", SIGKILL, 1, false},
           Way{"Ctrl-\\ (SIGQUIT to the group)", SIGQUIT, 0, true}}) {
         SCOPED_TRACE(way.name);
-        program = StartProgramAsJob();
+        program = StartProgram({.asJob = true});
         Guardian guardian;
         Window window = OpenFullscreen(guardian);
         ASSERT_NE(window, 0u);
@@ -310,17 +266,13 @@ TEST_F(RealModes, KilledOrCrashedGivesTheDisplayBack) {
         // Keys go to a window that draws: the loop looks at them between frames.
         for (int trip = 0; trip < way.roundTrips; ++trip) {
             ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
-            PressKey(display, window, "F1");
-            ASSERT_TRUE(WaitUntilGone(display, window, patience));
-            window = WaitForWindow(display, "Drissa v1.1", patience);
+            window = SwitchWithF1(display, window);
             ASSERT_NE(window, 0u);
             EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
             EXPECT_TRUE(EndsWithin(guardian, patience)) << "told that the mode is back";
             EXPECT_EQ(GuardianOf(program.pid), -1) << "a window needs no guardian";
             ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
-            PressKey(display, window, "F1");
-            ASSERT_TRUE(WaitUntilGone(display, window, patience));
-            window = WaitForWindow(display, "Drissa v1.1", patience);
+            window = SwitchWithF1(display, window);
             ASSERT_NE(window, 0u);
             EXPECT_TRUE(ScreenBecomes(display, 512, 384, patience));
             const pid_t before = guardian.pid;

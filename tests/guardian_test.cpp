@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "guardian.h"
+#include "x11_modes.h"
 
 #include <csignal>
 #include <cstring>

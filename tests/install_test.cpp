@@ -3,7 +3,7 @@
 // run from it works: windowed to the end, and on a server that really switches, fullscreen
 // and then killed, when the guardian installed with it gives the display back.
 #include "support/command.h"
-#include "support/desktop.h"
+#include "support/desktop_test.h"
 #include "support/installed_tree.h"
 #include "support/wait.h"
 #include "support/xserver.h"
@@ -175,41 +175,20 @@ std::string DesktopValue(const std::string &entry, const std::string &key) {
     return {};
 }
 
-class InstalledProgram : public ::testing::Test {
+class InstalledProgram : public DesktopTest {
   protected:
     void TearDown() override {
         if (HasFailure()) std::printf("its standard error:\n%s\n", ErrorText(program).c_str());
-        ForgetProgram(program);
-        if (display) DisconnectDesktop(display);
-        StopXServer(server);
+        DesktopTest::TearDown();
     }
-    bool Connect() {
-        if (server.display.empty()) return false;
-        UseXServer(server);
-        display = ConnectDesktop();
-        return display != nullptr;
-    }
-    ::testing::AssertionResult ScreenBecomes(int width, int height) {
-        return WaitFor("the screen at " + std::to_string(width) + " x " + std::to_string(height),
-                       patience, [&] {
-                           int w = 0, h = 0;
-                           ScreenSize(display, w, h);
-                           return w == width && h == height;
-                       });
-    }
-
-    XServer server;
-    Display *display = nullptr;
-    Program program;
 };
 
 TEST_F(InstalledProgram, RunsInAWindowAndEndsWithEsc) {
-    server = StartXvfb("1024x768x24");
-    ASSERT_TRUE(Connect()) << "could not start Xvfb";
+    Connect(StartXvfb("1024x768x24"));
     for (const Tree *tree : {&installed, &unpacked}) {
         SCOPED_TRACE(tree->name);
-        program = StartProgramAt(tree->program);
-        ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "Escape"));
+        program = StartProgram({.binary = tree->program});
+        Answer("Start FullScreen?", "Escape");
         const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
         ASSERT_NE(window, 0u);
         // The desktop knows the running window for the installed entry's by its class.
@@ -223,22 +202,22 @@ TEST_F(InstalledProgram, RunsInAWindowAndEndsWithEsc) {
 TEST_F(InstalledProgram, KilledFullscreenItsInstalledGuardianGivesTheDisplayBack) {
     // The guardian outlives the program; orphaned, it comes here, to be seen to end.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    server = StartDummyXorg();
-    if (server.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-    ASSERT_TRUE(Connect());
+    const XServer xorg = StartDummyXorg();
+    if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+    Connect(xorg);
     for (const Tree *tree : {&installed, &unpacked}) {
         SCOPED_TRACE(tree->name);
-        program = StartProgramAt(tree->program);
-        ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "Return"));
+        program = StartProgram({.binary = tree->program});
+        Answer("Start FullScreen?", "Return");
         ASSERT_NE(WaitForDrawnWindow(display, "Purlen 1.2"), 0u);
-        EXPECT_TRUE(ScreenBecomes(512, 384));
+        EXPECT_TRUE(ScreenBecomes(display, 512, 384, patience));
         pid_t guardian = -1;
         ASSERT_TRUE(
             WaitFor("the guardian installed with the program (" + tree->guardian + ")", patience,
                     [&] { return (guardian = ChildRunning(program.pid, tree->guardian)) > 0; }));
         kill(program.pid, SIGKILL);
         EXPECT_EQ(WaitForExit(program, patience), 128 + SIGKILL);
-        EXPECT_TRUE(ScreenBecomes(1024, 768));
+        EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
         EXPECT_TRUE(
             WaitFor("the guardian to end", patience, [&] { return ProcessEnded(guardian); }));
         ForgetProgram(program);

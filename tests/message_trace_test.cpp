@@ -103,8 +103,9 @@ class ScriptedRun {
         manager_ = StartWindowManager(display_);
         if (manager_ < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
         const bool windows = std::string(platform_.binary).ends_with(".exe");
-        program_ = StartProgramAt(platform_.binary, winePrefix,
-                                  {{"RAINFIELD_TRACE", windows ? WindowsPath(trace_) : trace_}});
+        program_ = StartProgram({platform_.binary,
+                                 winePrefix,
+                                 {{"RAINFIELD_TRACE", windows ? WindowsPath(trace_) : trace_}}});
 
         ASSERT_TRUE(AnswerQuestion(display_, "Start FullScreen?", platform_.no));
         Window window = WaitForDrawnWindow(display_, "Purlen 1.2");

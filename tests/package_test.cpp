@@ -6,6 +6,7 @@
 #include "support/desktop.h"
 #include "support/installed_tree.h"
 #include "support/wait.h"
+#include "support/wine.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
@@ -304,7 +305,7 @@ TEST_F(WindowsZip, ProgramUnderWineAsksItsStartQuestionAndRuns) {
     UseXServer(server);
     display = ConnectDesktop();
     ASSERT_NE(display, nullptr);
-    run = StartProgramAt(program, winePrefix);
+    run = StartProgram({.binary = program, .winePrefix = winePrefix});
     ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "n"));
     const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
     ASSERT_NE(window, 0u);

@@ -1,6 +1,6 @@
 // The real program on a private X server, answered and driven through its real windows and
 // keys, and looked at through its real pixels.
-#include "support/desktop.h"
+#include "support/desktop_test.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 
@@ -22,58 +22,21 @@ const std::string fallbackBox = "Tovik GL|The Requested Fullscreen Mode Is Not S
                                 "By\\nYour Video Card. Use Windowed Mode Instead?|2";
 const std::string closeBox = "ERROR|Program Will Now Close.|1";
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public DesktopTest {
   protected:
     void Start(const std::string &screen, bool withWindowManager = false) {
-        server = StartXvfb(screen);
-        ASSERT_FALSE(server.display.empty()) << "could not start Xvfb";
-        UseXServer(server);
-        display = ConnectDesktop();
-        ASSERT_NE(display, nullptr);
+        Connect(StartXvfb(screen));
         if (withWindowManager) {
             manager = StartWindowManager(display);
             if (manager < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
         }
         program = StartProgram();
     }
-    void TearDown() override {
-        StopRain(rain);
-        ForgetProgram(program);
-        StopWindowManager(manager);
-        if (display) DisconnectDesktop(display);
-        StopXServer(server);
-    }
-
-    // Answers the box with this caption: Return for Yes or OK, Escape for No.
-    void Answer(const std::string &caption, const char *key) {
-        const Window box = WaitForWindow(display, caption, patience);
-        ASSERT_NE(box, 0u) << "the program " << (Running(program) ? "runs" : "has ended")
-                           << "; its standard error: " << ErrorText(program);
-        PressKey(display, box, key);
-    }
-
     Window OpenWindowed() {
         Answer("Start FullScreen?", "Escape");
         return WaitForWindow(display, "Purlen 1.2", patience);
     }
-
-    XServer server;
-    Display *display = nullptr;
-    Program program;
-    pid_t manager = -1;
-    pid_t rain = -1;
 };
-
-// Waits for the window to show a drawn frame, and gives it.
-Picture DrawnPicture(Display *display, Window window) {
-    Picture p;
-    const auto drawn = WaitFor("a drawn frame (over 5,000 lit pixels)", patience, [&] {
-        p = Capture(display, window);
-        return LitPixels(p) > 5000;
-    });
-    if (!drawn) ADD_FAILURE() << drawn.message();
-    return p;
-}
 
 // Waits until the window shows what the condition looks for in a picture.
 template <typename Condition>
@@ -89,10 +52,7 @@ TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds) {
     ASSERT_FALSE(BoxesShown(program).empty());
     EXPECT_EQ(BoxesShown(program)[0], startBox);
 
-    int x = 0, y = 0, width = 0, height = 0;
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(width, 512);
-    EXPECT_EQ(height, 384);
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
 
     const Picture first = DrawnPicture(display, window);
     EXPECT_GT(LitPixels(first), 10000);
@@ -182,10 +142,7 @@ TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager) {
     EXPECT_GT(LitPixels(first), 5000);
     EXPECT_TRUE(Shows(display, window, "the picture to move again",
                       [&](const Picture &p) { return p.pixels != first.pixels; }));
-    int x = 0, y = 0, width = 0, height = 0;
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(width, 512);
-    EXPECT_EQ(height, 384);
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
@@ -221,26 +178,18 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
     Answer("Start FullScreen?", "Return");
     Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_NE(window, 0u);
-    int x = -1, y = -1, width = 0, height = 0;
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
-    EXPECT_EQ(width, 512);
-    EXPECT_EQ(height, 384);
+    EXPECT_TRUE(IsAtCorner(display, window));
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no fallback question";
     EXPECT_TRUE(CursorBecomes(display, window, true));
 
     // F1: windowed, under the second title, with the window's frame offset.
     DrawnPicture(display, window);
-    PressKey(display, window, "F1");
-    EXPECT_TRUE(WaitUntilGone(display, window, patience));
-    window = WaitForWindow(display, "Drissa v1.1", patience);
+    window = SwitchWithF1(display, window);
     ASSERT_NE(window, 0u);
     EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(width, 512);
-    EXPECT_EQ(height, 384);
-    EXPECT_NE(x + y, 0);
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
+    EXPECT_FALSE(IsAtCorner(display, window)) << "inside the frame a window has";
     EXPECT_TRUE(CursorBecomes(display, window, false)) << "the cursor is back in a window";
 
     // F3 then F1: wireframe does not survive the new context.
@@ -249,12 +198,9 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
     int wire = 0;
     EXPECT_TRUE(Shows(display, window, "wireframe after F3 (under 9/10 of the lit pixels)",
                       [&](const Picture &p) { return (wire = LitPixels(p)) < filled * 9 / 10; }));
-    PressKey(display, window, "F1");
-    EXPECT_TRUE(WaitUntilGone(display, window, patience));
-    window = WaitForWindow(display, "Drissa v1.1", patience);
+    window = SwitchWithF1(display, window);
     ASSERT_NE(window, 0u);
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(x + y, 0) << "fullscreen again";
+    EXPECT_TRUE(IsAtCorner(display, window)) << "fullscreen again";
     EXPECT_TRUE(Shows(display, window, "filled drawing in the new context",
                       [&](const Picture &p) { return LitPixels(p) > wire * 11 / 10; }));
 
@@ -268,10 +214,7 @@ TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
     Answer("Tovik GL", "Return");
     const Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_NE(window, 0u);
-    int x = 0, y = 0, width = 0, height = 0;
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(width, 512);
-    EXPECT_EQ(height, 384);
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
     const auto boxes = BoxesShown(program);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], fallbackBox);
@@ -354,9 +297,7 @@ TEST_F(ProgramTest, TwoHundredSwitchesLeaveNothingBehind) {
     ASSERT_NE(window, 0u);
     for (int i = 1; i <= 200; ++i) {
         DrawnPicture(display, window);
-        PressKey(display, window, "F1");
-        ASSERT_TRUE(WaitUntilGone(display, window, patience)) << "switch " << i;
-        window = WaitForWindow(display, "Drissa v1.1", patience);
+        window = SwitchWithF1(display, window);
         ASSERT_NE(window, 0u) << "switch " << i;
     }
     EXPECT_EQ(OurWindows(display), 1);

@@ -53,12 +53,19 @@ bool SurfaceIsFlat() {
 }
 
 // A seed whose next two splash values differ, so the test can tell which one stands.
-unsigned SeedWithDifferentSplashValues() {
+// The values of the next two splashes, made different: the generator is seeded so that
+// they are, and left seeded so that the splashes draw them.
+struct TwoSplashes {
+    float first = 0.0f, second = 0.0f;
+};
+TwoSplashes SeedForDifferentSplashes() {
     for (unsigned seed = 1;; ++seed) {
         std::srand(seed);
         const int a = std::rand() % 2;
         const int b = std::rand() % 2;
-        if (a != b) return seed;
+        if (a == b) continue;
+        std::srand(seed);
+        return {static_cast<float>(a + 1), static_cast<float>(b + 1)};
     }
 }
 
@@ -149,11 +156,7 @@ TEST_F(SurfaceTest, BorderStaysZeroUnderManyStepsAndSplashes) {
 }
 
 TEST_F(SurfaceTest, SplashSetsTheBlockToOneDrawnValue) {
-    const unsigned seed = SeedWithDifferentSplashValues();
-    std::srand(seed);
-    const float first = static_cast<float>(std::rand() % 2 + 1);
-    const float second = static_cast<float>(std::rand() % 2 + 1);
-    std::srand(seed);
+    const auto [first, second] = SeedForDifferentSplashes();
 
     surfaceHeights[50][50] = 9.0f;
     Splash(50, 50);
@@ -296,11 +299,7 @@ TEST_F(SurfaceTest, DropPlacedOverAFallingDropRestartsIt) {
 }
 
 TEST_F(SurfaceTest, DropsLandingTogetherSplashInColumnMajorOrder) {
-    const unsigned seed = SeedWithDifferentSplashValues();
-    std::srand(seed);
-    const float first = static_cast<float>(std::rand() % 2 + 1);
-    const float second = static_cast<float>(std::rand() % 2 + 1);
-    std::srand(seed);
+    const auto [first, second] = SeedForDifferentSplashes();
     // Column-major visits [21][20] before [20][21]; row-major would visit them the other way.
     dropHeights[21][20] = 5.0f;
     dropHeights[20][21] = 5.0f;

@@ -3,7 +3,7 @@
 // answered with their buttons' mnemonics or Return as a person would, its window and its
 // pictures, and its ways out, with the display mode given back on a server that really
 // switches.
-#include "support/desktop.h"
+#include "support/desktop_test.h"
 #include "support/wait.h"
 #include "support/wine_environment.h"
 #include "support/xserver.h"
@@ -18,39 +18,25 @@
 
 namespace {
 
-class WineProgramTest : public ::testing::Test {
+class WineProgramTest : public DesktopTest {
   protected:
-    void StartOn(XServer started) {
-        server = started;
-        ASSERT_FALSE(server.display.empty()) << "could not start the X server";
-        UseXServer(server);
-        display = ConnectDesktop();
-        ASSERT_NE(display, nullptr);
-    }
-    void StartProgram() { program = StartProgramAt(RAINFIELD_WINDOWS_BINARY, winePrefix); }
+    void StartProgram() { program = ::StartProgram({RAINFIELD_WINDOWS_BINARY, winePrefix}); }
     void TearDown() override {
         if (HasFailure()) std::printf("Wine's standard error:\n%s\n", ErrorText(program).c_str());
         ForgetProgram(program);
+        // Wine's session goes before the X server it ran on.
         EndWineSession(winePrefix);
-        if (display) DisconnectDesktop(display);
-        StopXServer(server);
+        DesktopTest::TearDown();
     }
-
-    XServer server;
-    Display *display = nullptr;
-    Program program;
 };
 
 TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
-    StartOn(StartXvfb("1024x768x24"));
+    Connect(StartXvfb("1024x768x24"));
     StartProgram();
-    ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "n"));
+    Answer("Start FullScreen?", "n");
     const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
     ASSERT_NE(window, 0u);
-    int x = 0, y = 0, width = 0, height = 0;
-    WindowGeometry(display, window, x, y, width, height);
-    EXPECT_EQ(width, 512);
-    EXPECT_EQ(height, 384);
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
 
     const Picture first = Capture(display, window);
     EXPECT_TRUE(WaitFor("the picture to move", patience,
@@ -85,7 +71,7 @@ TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
 // comes, at start (after Yes) and after F1 from the window: Yes gives a window of the same
 // client size, which the close box ends with 0; No gives the "ERROR" box and exit 1.
 TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
-    StartOn(StartXvfb("1024x768x24"));
+    Connect(StartXvfb("1024x768x24"));
     struct Case {
         const char *what;
         bool atStart;
@@ -97,26 +83,23 @@ TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
         ForgetProgram(program);
         StartProgram();
         if (c.atStart) {
-            ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "y"));
+            Answer("Start FullScreen?", "y");
         } else {
-            ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "n"));
+            Answer("Start FullScreen?", "n");
             const Window first = WaitForDrawnWindow(display, "Purlen 1.2");
             ASSERT_NE(first, 0u);
             PressKey(display, first, "F1");
             EXPECT_TRUE(WaitUntilGone(display, first, patience));
         }
-        ASSERT_TRUE(AnswerQuestion(display, "Tovik GL", c.answer));
+        Answer("Tovik GL", c.answer);
         if (c.answer[0] == 'n') {
-            ASSERT_TRUE(AnswerQuestion(display, "ERROR", "Return"));
+            Answer("ERROR", "Return");
             EXPECT_EQ(WaitForExit(program, patience), 1);
             continue;
         }
         const Window window = WaitForDrawnWindow(display, c.atStart ? "Purlen 1.2" : "Drissa v1.1");
         ASSERT_NE(window, 0u);
-        int x = 0, y = 0, width = 0, height = 0;
-        WindowGeometry(display, window, x, y, width, height);
-        EXPECT_EQ(width, 512);
-        EXPECT_EQ(height, 384);
+        EXPECT_TRUE(IsSized(display, window, 512, 384));
         CloseBox(display, window);
         EXPECT_EQ(WaitForExit(program, patience), 0);
     }
@@ -127,16 +110,7 @@ TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
 TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack) {
     XServer xorg = StartDummyXorg();
     if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-    StartOn(xorg);
-    const auto displayAt = [&](int wantedWidth, int wantedHeight) {
-        return WaitFor("the display at " + std::to_string(wantedWidth) + " x " +
-                           std::to_string(wantedHeight),
-                       patience, [&] {
-                           int width = 0, height = 0;
-                           ScreenSize(display, width, height);
-                           return width == wantedWidth && height == wantedHeight;
-                       });
-    };
+    Connect(xorg);
     struct Way {
         const char *name;
         int f1Presses; // before Esc
@@ -147,16 +121,16 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
         SCOPED_TRACE(way.name);
         ForgetProgram(program);
         StartProgram();
-        ASSERT_TRUE(AnswerQuestion(display, "Start FullScreen?", "y"));
+        Answer("Start FullScreen?", "y");
         Window window = WaitForDrawnWindow(display, "Purlen 1.2");
         ASSERT_NE(window, 0u);
-        EXPECT_TRUE(displayAt(512, 384));
+        EXPECT_TRUE(ScreenBecomes(display, 512, 384, patience));
         for (int i = 0; i < way.f1Presses; ++i) {
-            PressKey(display, window, "F1");
-            EXPECT_TRUE(WaitUntilGone(display, window, patience));
-            window = WaitForDrawnWindow(display, "Drissa v1.1");
+            window = SwitchWithF1(display, window);
             ASSERT_NE(window, 0u);
-            EXPECT_TRUE(i % 2 == 0 ? displayAt(1024, 768) : displayAt(512, 384))
+            DrawnPicture(display, window);
+            EXPECT_TRUE(i % 2 == 0 ? ScreenBecomes(display, 1024, 768, patience)
+                                   : ScreenBecomes(display, 512, 384, patience))
                 << "after F1 " << i + 1;
         }
         if (way.closeBox) {
@@ -165,7 +139,7 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
             PressKey(display, window, "Escape");
         }
         EXPECT_EQ(WaitForExit(program, patience), 0);
-        EXPECT_TRUE(displayAt(1024, 768));
+        EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
     }
 }
 

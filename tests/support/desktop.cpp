@@ -1,5 +1,6 @@
 // The test framework before Xlib, whose macros (None, Bool) clash with its names.
 #include "desktop.h"
+#include "spawn.h"
 #include "wait.h"
 
 #include <X11/Xlib.h>
@@ -14,18 +15,12 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-#ifndef RAINFIELD_BINARY
-#error "RAINFIELD_BINARY must name the program under test"
-#endif
 
 namespace {
 
@@ -92,8 +87,6 @@ int IgnoreErrors(Display *, XErrorEvent *) {
     return 0;
 }
 
-bool startingJob = false;
-
 } // namespace
 
 void Pause(double seconds) {
@@ -107,49 +100,6 @@ Display *ConnectDesktop() {
 
 void DisconnectDesktop(Display *display) {
     XCloseDisplay(display);
-}
-
-Program StartProgram() {
-    Program program;
-    char boxTemplate[] = "/tmp/rainfield-boxes-XXXXXX";
-    char errorTemplate[] = "/tmp/rainfield-stderr-XXXXXX";
-    close(mkstemp(boxTemplate));
-    const int errorFd = mkstemp(errorTemplate);
-    program.boxLog = boxTemplate;
-    program.errorLog = errorTemplate;
-    program.pid = fork();
-    if (program.pid == 0) {
-        // As from a terminal: a test runner started in the background has SIGINT ignored,
-        // and the program would inherit that.
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-        dup2(errorFd, 2);
-        setenv("RAINFIELD_MSGBOX_LOG", boxTemplate, 1);
-        setenv("LD_PRELOAD", RAINFIELD_SPY, 1);
-        // The spy is not instrumented; that is fine for a sanitizer build of the program.
-        setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
-        if (startingJob) {
-            setpgid(0, 0);
-            setenv("ASAN_OPTIONS",
-                   "detect_leaks=0:verify_asan_link_order=0:handle_segv=0:handle_abort=0", 1);
-            const rlimit noCore{0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-        }
-        execl(RAINFIELD_BINARY, RAINFIELD_BINARY, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(errorFd);
-    return program;
-}
-
-Program StartProgramAsJob() {
-    startingJob = true;
-    Program program = StartProgram();
-    startingJob = false;
-    // Here as well as in the child, so that the group stands whichever of the two runs first.
-    if (program.pid > 0) setpgid(program.pid, program.pid);
-    return program;
 }
 
 Window WaitForWindow(Display *display, const std::string &title, double seconds) {
@@ -269,6 +219,31 @@ void WindowGeometry(Display *display, Window window, int &x, int &y, int &width,
     height = attributes.height;
 }
 
+::testing::AssertionResult IsSized(Display *display, Window window, int width, int height) {
+    int x = 0, y = 0, w = 0, h = 0;
+    WindowGeometry(display, window, x, y, w, h);
+    if (w == width && h == height) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the window is " << w << " x " << h << ", not " << width << " x " << height;
+}
+
+::testing::AssertionResult IsAtCorner(Display *display, Window window) {
+    int x = 0, y = 0, w = 0, h = 0;
+    WindowGeometry(display, window, x, y, w, h);
+    if (x == 0 && y == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window stands at " << x << ", " << y;
+}
+
+Window SwitchWithF1(Display *display, Window window) {
+    PressKey(display, window, "F1");
+    const auto gone = WaitUntilGone(display, window, patience);
+    if (!gone) {
+        ADD_FAILURE() << gone.message() << " after F1";
+        return 0;
+    }
+    return WaitForWindow(display, "Drissa v1.1", patience);
+}
+
 void ScreenSize(Display *display, int &width, int &height) {
     Window root = 0;
     int x = 0, y = 0;
@@ -330,14 +305,7 @@ Picture Capture(Display *display, Window window) {
 }
 
 pid_t StartWindowManager(Display *display) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
-        _exit(127);
-    }
+    const pid_t pid = SpawnQuietly({"openbox", "--sm-disable"});
     if (pid < 0) return -1;
     // A window manager has the screen once it owns the screen's WM_S0 selection, redirects
     // the mapping of the root's children, and has put up its EWMH check window (openbox does
@@ -428,214 +396,6 @@ std::string WindowClass(Display *display, Window window) {
     return name;
 }
 
-namespace {
-
-// A process's state letter and parent, from /proc; false if there is no such process.
-bool ProcessState(pid_t pid, char &state, pid_t &parent) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(in, text);
-    // The name in parentheses may itself hold spaces and parentheses.
-    const size_t nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos || nameEnd + 2 > text.size()) return false;
-    std::istringstream rest(text.substr(nameEnd + 2));
-    return static_cast<bool>(rest >> state >> parent);
-}
-
-} // namespace
-
-pid_t ChildRunning(pid_t parent, const std::string &program) {
-    std::error_code error;
-    const std::string wanted = std::filesystem::canonical(program, error).string();
-    if (error) return -1;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = std::stoi(name);
-        char state = 0;
-        pid_t itsParent = 0;
-        if (!ProcessState(pid, state, itsParent) || itsParent != parent || state == 'Z') continue;
-        std::error_code unreadable;
-        if (std::filesystem::read_symlink(entry.path() / "exe", unreadable).string() == wanted)
-            return pid;
-    }
-    return -1;
-}
-
-bool ProcessEnded(pid_t pid) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
-    char state = 0;
-    pid_t parent = 0;
-    return !ProcessState(pid, state, parent) || state == 'Z' || state == 'X';
-}
-
-namespace {
-
-// The program's exit code once it has ended, or -1 while it runs.
-int Reap(Program &program) {
-    int status = 0;
-    if (program.pid <= 0 || waitpid(program.pid, &status, WNOHANG) != program.pid) return -1;
-    program.pid = -1;
-    program.endedAt = std::chrono::steady_clock::now();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-} // namespace
-
-int WaitForExit(Program &program, double seconds) {
-    int code = -1;
-    const auto ended =
-        WaitFor("the program to end", seconds, [&] { return (code = Reap(program)) >= 0; });
-    if (ended) return code;
-    ADD_FAILURE() << ended.message();
-    kill(program.pid, SIGKILL);
-    waitpid(program.pid, nullptr, 0);
-    program.pid = -1;
-    return -1;
-}
-
-void ForgetProgram(Program &program) {
-    if (program.pid > 0) {
-        kill(program.pid, SIGKILL);
-        waitpid(program.pid, nullptr, 0);
-        program.pid = -1;
-    }
-    unlink(program.boxLog.c_str());
-    unlink(program.errorLog.c_str());
-}
-
-bool Running(const Program &program) {
-    siginfo_t info{};
-    return program.pid > 0 &&
-           waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
-}
-
-std::string ErrorText(const Program &program) {
-    std::ifstream in(program.errorLog);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool SaysXServerLost(const std::string &text) {
-    return text.find("X connection to :") != std::string::npos ||
-           text.find("fatal IO error") != std::string::npos;
-}
-
-std::vector<std::string> BoxesShown(const Program &program) {
-    std::vector<std::string> boxes;
-    std::ifstream in(program.boxLog);
-    for (std::string line; std::getline(in, line);)
-        boxes.push_back(line);
-    return boxes;
-}
-
-namespace {
-
-// Wine in the prefix, with Mono and Gecko off so that nothing asks to be downloaded, and the
-// menu builder off so that nothing is written outside the prefix. Wine's debugging messages
-// are off unless WINEDEBUG asks for some.
-void UseWinePrefix(const std::string &prefix) {
-    setenv("WINEPREFIX", prefix.c_str(), 1);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
-    setenv("WINEDEBUG", "-all", 0);
-}
-
-// Runs one of Wine's own tools in the prefix and waits for it; its exit code, or -1 if it
-// did not end within the seconds.
-int RunWineTool(const std::string &prefix, std::vector<std::string> command, double seconds,
-                bool withoutDisplay) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        UseWinePrefix(prefix);
-        if (withoutDisplay) unsetenv("DISPLAY");
-        std::vector<char *> argv;
-        for (auto &a : command)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    Program tool;
-    tool.pid = pid;
-    return WaitForExit(tool, seconds);
-}
-
-} // namespace
-
-std::string MakeWinePrefix() {
-    char directory[] = "/tmp/rainfield-wine-XXXXXX";
-    if (!mkdtemp(directory)) {
-        ADD_FAILURE() << "could not make a folder for the Wine prefix";
-        return {};
-    }
-    // Ten times the usual patience: Wine sets up a whole Windows installation here.
-    const int code = RunWineTool(directory, {"wineboot", "--init"}, 10 * patience, true);
-    // The session that set the prefix up has no display; the programs start their own.
-    EndWineSession(directory);
-    if (code != 0) {
-        ADD_FAILURE() << "wineboot --init in " << directory << " gave " << code;
-        std::string failed = directory;
-        RemoveWinePrefix(failed);
-        return {};
-    }
-    return directory;
-}
-
-void EndWineSession(const std::string &prefix) {
-    if (prefix.empty()) return;
-    RunWineTool(prefix, {"wineserver", "-k"}, patience, true);
-    RunWineTool(prefix, {"wineserver", "-w"}, patience, true);
-    // NOTE: a Wine process caught starting up as its wineserver ends can outlive it; the
-    // prefix in its environment tells it, and it goes too.
-    const auto stragglers = [&] {
-        std::vector<pid_t> found;
-        DIR *processes = opendir("/proc");
-        if (!processes) return found;
-        const std::string mark = "WINEPREFIX=" + prefix;
-        while (const dirent *entry = readdir(processes)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-            if (pid <= 0) continue;
-            std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
-            for (std::string variable; std::getline(in, variable, '\0');) {
-                if (variable == mark) {
-                    found.push_back(pid);
-                    break;
-                }
-            }
-        }
-        closedir(processes);
-        return found;
-    };
-    for (const pid_t pid : stragglers())
-        kill(pid, SIGKILL);
-    const auto gone = WaitFor("the Wine processes of " + prefix + " to end", patience,
-                              [&] { return stragglers().empty(); });
-    if (!gone) ADD_FAILURE() << gone.message();
-}
-
-void RemoveWinePrefix(std::string &prefix) {
-    if (prefix.empty()) return;
-    EndWineSession(prefix);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execlp("rm", "rm", "-rf", "--", prefix.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    prefix.clear();
-}
-
-std::string WindowsPath(const std::string &path) {
-    std::string windows = "Z:" + path;
-    std::replace(windows.begin(), windows.end(), '/', '\\');
-    return windows;
-}
-
 ::testing::AssertionResult AnswerQuestion(Display *display, const std::string &caption,
                                           const char *key) {
     const Window box = WaitForWindow(display, caption, patience);
@@ -644,41 +404,29 @@ std::string WindowsPath(const std::string &path) {
     return WaitUntilGone(display, box, patience);
 }
 
+Picture DrawnPicture(Display *display, Window window) {
+    Picture p;
+    const auto drawn = WaitFor("a drawn frame (over 5,000 lit pixels)", patience, [&] {
+        p = Capture(display, window);
+        return LitPixels(p) > 5000;
+    });
+    if (!drawn) ADD_FAILURE() << drawn.message();
+    return p;
+}
+
 Window WaitForDrawnWindow(Display *display, const std::string &title) {
     const Window window = WaitForWindow(display, title, patience);
-    if (window == 0) return 0;
-    const auto drawn = WaitFor("a drawn frame in \"" + title + "\"", patience,
-                               [&] { return LitPixels(Capture(display, window)) > 5000; });
-    if (!drawn) {
-        ADD_FAILURE() << drawn.message();
-        return 0;
-    }
+    if (window == 0 || LitPixels(DrawnPicture(display, window)) <= 5000) return 0;
     return window;
 }
 
-Program StartProgramAt(const std::string &binary, const std::string &winePrefix,
-                       const std::vector<std::pair<std::string, std::string>> &environment) {
-    const bool windows = binary.size() > 4 && binary.compare(binary.size() - 4, 4, ".exe") == 0;
-    Program program;
-    char errorTemplate[] = "/tmp/rainfield-stderr-XXXXXX";
-    const int errorFd = mkstemp(errorTemplate);
-    program.errorLog = errorTemplate;
-    program.pid = fork();
-    if (program.pid == 0) {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-        dup2(errorFd, 2);
-        for (const auto &[name, value] : environment)
-            setenv(name.c_str(), value.c_str(), 1);
-        if (windows) {
-            UseWinePrefix(winePrefix);
-            execlp("wine", "wine", binary.c_str(), static_cast<char *>(nullptr));
-        } else {
-            execl(binary.c_str(), binary.c_str(), static_cast<char *>(nullptr));
-        }
-        _exit(127);
-    }
-    close(errorFd);
-    return program;
+::testing::AssertionResult ScreenBecomes(Display *display, int width, int height, double seconds) {
+    int w = 0, h = 0;
+    auto shown = WaitFor("the screen at " + std::to_string(width) + " x " + std::to_string(height),
+                         seconds, [&] {
+                             ScreenSize(display, w, h);
+                             return w == width && h == height;
+                         });
+    if (!shown) shown << " (it is " << w << " x " << h << ")";
+    return shown;
 }

@@ -16,7 +16,8 @@ FloorFrame PrecomputeFloor() {
     GLfloat current[4] = {};
     for (int c = 0; c < 99; ++c) {
         for (int r = 0; r < 99; ++r) {
-            const int corners[4] = {3, 1, 2, 4};
+            const int corners[4] = {cornerAtPoint, cornerAtNextColumn, cornerAtNextRowColumn,
+                                    cornerAtNextRow};
             for (int k = 0; k < f.normalsPerCell; ++k) {
                 SetCornerNormal(r, c, corners[k]);
                 glGetFloatv(GL_CURRENT_NORMAL, current);

@@ -26,3 +26,11 @@ class PlatformEnvironment : public ::testing::Environment {
     std::string screen_;
     XServer server_;
 };
+
+// The whole of a test program's main: its tests, run with the layer up on a private Xvfb of
+// this screen.
+inline int RunOnPlatform(int argc, char **argv, const char *screen) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new PlatformEnvironment(screen));
+    return RUN_ALL_TESTS();
+}

@@ -2,7 +2,7 @@
 // as the first start in a prefix is slow, removed again at its end.
 #pragma once
 
-#include "desktop.h"
+#include "wine.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,6 @@
 #include "xserver.h"
 #include "poll.h"
+#include "spawn.h"
 
 #include <cerrno>
 #include <csignal>
@@ -20,21 +21,10 @@ XServer StartWithDisplayFd(std::vector<std::string> arguments) {
     if (pipe(fds) != 0) return server;
     arguments.push_back("-displayfd");
     arguments.push_back(std::to_string(fds[1]));
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const pid_t pid = SpawnQuietly(arguments, [&] {
         close(fds[0]);
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
         setpgid(0, 0);
-        std::vector<char *> argv;
-        for (auto &a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    });
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);

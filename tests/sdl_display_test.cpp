@@ -24,7 +24,7 @@ LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 DEVMODEA Mode(DWORD width, DWORD height, DWORD bits) {
-    DEVMODEA mode;
+    DEVMODEA mode{};
     mode.dmSize = sizeof(DEVMODEA);
     mode.dmPelsWidth = width;
     mode.dmPelsHeight = height;
@@ -134,7 +134,7 @@ bool HoldsOnlyTheReadEnd(pid_t pid) {
 }
 
 TEST_F(DummyXorg, SwitchIsOnTheScreenWhenTheCallReturnsAndWatchedUntilGivenBack) {
-    WNDCLASSA c;
+    WNDCLASSA c{};
     c.lpfnWndProc = PassOn;
     c.lpszClassName = "Mode";
     ASSERT_NE(RegisterClassA(&c), 0);

@@ -1,0 +1,253 @@
+// SDL's events as window messages, with real SDL on a private Xvfb: what each event becomes
+// and in which state of the window, the order of the queue and its quit message, translation
+// and dispatch, and a storm of random events.
+#include "support/layer_window.h"
+#include "support/platform_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stand-ins for window ids in the table, put right when a row runs in its own window.
+constexpr Uint32 thisWindow = 1;
+constexpr Uint32 otherWindow = 2;
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 mod = 0, bool repeat = false,
+                   Uint32 windowId = thisWindow) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.windowID = windowId;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event WindowEvent(Uint8 event, int data1 = 0, int data2 = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.type = SDL_WINDOWEVENT;
+    e.window.windowID = thisWindow;
+    e.window.event = event;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
+    return e;
+}
+
+// Puts the event into SDL's queue for the window, the stand-in id put right.
+void Push(SDL_Event event, HWND window) {
+    const Uint32 id = SDL_GetWindowID(window->window);
+    Uint32 &target = event.type == SDL_WINDOWEVENT ? event.window.windowID : event.key.windowID;
+    target = target == thisWindow ? id : id + 1000;
+    EXPECT_EQ(SDL_PushEvent(&event), 1);
+}
+
+constexpr LPARAM bit29 = keyContextBit, bit30 = keyPreviousStateBit, bit31 = keyTransitionBit;
+
+class SdlMessageTest : public ::testing::Test {
+  protected:
+    void SetUp() override { window = OpenRecordedWindow(); }
+    HWND window = nullptr;
+};
+
+TEST_F(SdlMessageTest, EventsComeOutAsWindowMessages) {
+    struct Expected {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParamMask;  // bits that must be set
+        LPARAM lParamClear; // bits that must be clear
+    };
+    struct Case {
+        const char *what;
+        std::vector<SDL_Event> before; // what brings a new window into the state of the case
+        SDL_Event event;
+        std::vector<Expected> messages;
+    };
+    const SDL_Event minimise = WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    const SDL_Event focusLost = WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    const SDL_Event focusGained = WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    const std::vector<Case> cases = {
+        {"F1 down",
+         {},
+         KeyEvent(SDL_KEYDOWN, SDLK_F1),
+         {{WM_KEYDOWN, VK_F1, 1, bit29 | bit30 | bit31}}},
+        {"F1 repeat",
+         {},
+         KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, true),
+         {{WM_KEYDOWN, VK_F1, bit30, bit31}}},
+        {"F1 up", {}, KeyEvent(SDL_KEYUP, SDLK_F1), {{WM_KEYUP, VK_F1, bit30 | bit31, 0}}},
+        {"Esc down", {}, KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE), {{WM_KEYDOWN, VK_ESCAPE, 1, bit30}}},
+        {"shifted letter",
+         {},
+         KeyEvent(SDL_KEYDOWN, SDLK_q, KMOD_LSHIFT),
+         {{WM_KEYDOWN, 'Q', 1, bit29}}},
+        {"Alt+A", {}, KeyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LALT), {{WM_SYSKEYDOWN, 'A', bit29, 0}}},
+        {"Alt up",
+         {},
+         KeyEvent(SDL_KEYUP, SDLK_a, KMOD_RALT),
+         {{WM_SYSKEYUP, 'A', bit29 | bit31, 0}}},
+        {"F10", {}, KeyEvent(SDL_KEYDOWN, SDLK_F10), {{WM_SYSKEYDOWN, VK_F10, 1, bit29}}},
+        {"F10 up", {}, KeyEvent(SDL_KEYUP, SDLK_F10), {{WM_SYSKEYUP, VK_F10, bit31, 0}}},
+        {"unknown key", {}, KeyEvent(SDL_KEYDOWN, SDLK_F13), {}},
+        {"foreign window", {}, KeyEvent(SDL_KEYDOWN, SDLK_F1, 0, false, otherWindow), {}},
+        {"close box", {}, WindowEvent(SDL_WINDOWEVENT_CLOSE), {{WM_SYSCOMMAND, SC_CLOSE, 0, 0}}},
+        {"resize",
+         {},
+         WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480),
+         {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), ~MAKELPARAM(640, 480)}}},
+        {"minimise",
+         {},
+         minimise,
+         {{WM_SYSCOMMAND, SC_MINIMIZE, 0, 0},
+          {WM_SIZE, SIZE_MINIMIZED, 0, ~LPARAM{0}},
+          {WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0, 0}}},
+        {"minimise twice", {minimise}, minimise, {}},
+        {"focus lost while minimised", {minimise}, focusLost, {}},
+        {"key while minimised",
+         {minimise},
+         KeyEvent(SDL_KEYDOWN, SDLK_F2),
+         {{WM_SYSKEYDOWN, VK_F2, 1, 0}}},
+        {"resize while minimised", {minimise}, WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1), {}},
+        {"restore",
+         {WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480), minimise},
+         WindowEvent(SDL_WINDOWEVENT_RESTORED),
+         {{WM_SYSCOMMAND, SC_RESTORE, 0, 0},
+          {WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480), ~MAKELPARAM(640, 480)},
+          {WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, 0},
+          {WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
+          {WM_SYSCOMMAND, SC_MONITORPOWER, 2, ~LPARAM{2}}}},
+        {"restore when not minimised", {}, WindowEvent(SDL_WINDOWEVENT_RESTORED), {}},
+        {"focus lost", {}, focusLost, {{WM_ACTIVATE, WA_INACTIVE, 0, 0}}},
+        {"focus lost again", {focusLost}, focusLost, {}},
+        {"focus gained",
+         {focusLost},
+         focusGained,
+         {{WM_ACTIVATE, WA_ACTIVE, 0, 0},
+          {WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
+          {WM_SYSCOMMAND, SC_MONITORPOWER, 2, ~LPARAM{2}}}},
+        {"focus gained again", {focusLost, focusGained}, focusGained, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each row in a window of its own, brought into the row's state first.
+        const HWND w = OpenRecordedWindow();
+        if (!w) continue;
+        for (const SDL_Event &e : c.before)
+            Push(e, w);
+        Drain();
+        seen.clear();
+        Push(c.event, w);
+        // Changes of state are sent to the procedure while the queue is read; input waits in
+        // the queue. Both, in the order the procedure would see them.
+        const auto queued = Drain();
+        std::vector<Seen> messages = seen;
+        for (const MSG &m : queued) {
+            EXPECT_EQ(m.hwnd, w);
+            messages.push_back({m.message, m.wParam, m.lParam});
+        }
+        EXPECT_EQ(messages.size(), c.messages.size());
+        for (size_t i = 0; i < messages.size() && i < c.messages.size(); ++i) {
+            const Expected &e = c.messages[i];
+            EXPECT_EQ(messages[i].message, e.message) << "message " << i;
+            EXPECT_EQ(messages[i].wParam, e.wParam) << "message " << i;
+            EXPECT_EQ(messages[i].lParam & e.lParamMask, e.lParamMask) << "message " << i;
+            EXPECT_EQ(messages[i].lParam & e.lParamClear, 0) << "message " << i;
+        }
+    }
+}
+
+TEST_F(SdlMessageTest, QuitRequestClosesTheWindowAndQuitComesLast) {
+    ASSERT_NE(window, nullptr);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    MSG m{};
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_CLOSE);
+    EXPECT_EQ(m.hwnd, window);
+
+    // WM_QUIT waits behind everything else, and comes once.
+    PostQuitMessage(7);
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_F5), window);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(SdlMessageTest, TranslateAddsCharactersAndDispatchDelivers) {
+    ASSERT_NE(window, nullptr);
+    MSG key{};
+    key.hwnd = window;
+    key.message = WM_KEYDOWN;
+    key.wParam = 'A';
+    EXPECT_TRUE(TranslateMessage(&key));
+    const auto messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, WM_CHAR);
+    EXPECT_EQ(messages[0].wParam, WPARAM{'a'});
+    key.wParam = VK_F1;
+    EXPECT_FALSE(TranslateMessage(&key)) << "F1 types nothing";
+    EXPECT_TRUE(Drain().empty());
+
+    key.wParam = VK_F3;
+    DispatchMessageA(&key);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, WM_KEYDOWN);
+    EXPECT_EQ(seen[0].wParam, VK_F3);
+    seen.clear();
+    key.hwnd = nullptr;
+    EXPECT_EQ(DispatchMessageA(&key), 0);
+    EXPECT_TRUE(seen.empty()) << "a message for no window goes nowhere";
+}
+
+TEST_F(SdlMessageTest, RandomEventsNeverCrashAndGiveOnlyVirtualKeys) {
+    ASSERT_NE(window, nullptr);
+    std::mt19937 random(7);
+    const Uint32 types[] = {SDL_KEYDOWN, SDL_KEYUP, SDL_WINDOWEVENT, SDL_TEXTINPUT,
+                            SDL_MOUSEMOTION};
+    const Uint32 id = SDL_GetWindowID(window->window);
+    for (int i = 0; i < 100'000; ++i) {
+        SDL_Event e{};
+        e.type = types[random() % std::size(types)];
+        if (e.type == SDL_WINDOWEVENT) {
+            e.window.windowID = random() % 2 ? id : random();
+            e.window.event = static_cast<Uint8>(random() % 20);
+            e.window.data1 = static_cast<Sint32>(random());
+            e.window.data2 = static_cast<Sint32>(random());
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) continue;
+        } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+            e.key.windowID = random() % 2 ? id : random();
+            e.key.keysym.sym = static_cast<SDL_Keycode>(random());
+            e.key.keysym.scancode = static_cast<SDL_Scancode>(random());
+            e.key.keysym.mod = static_cast<Uint16>(random());
+            e.key.repeat = static_cast<Uint8>(random() % 2);
+        }
+        TranslateSdlEvent(e);
+        if (i % 64 == 0) {
+            for (const MSG &m : Drain()) {
+                if (m.message == WM_KEYDOWN || m.message == WM_KEYUP ||
+                    m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP) {
+                    ASSERT_LT(m.wParam, 256u);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return RunOnPlatform(argc, argv, "1024x768x24");
+}

@@ -1,0 +1,132 @@
+// Classes and windows of the layer, with real SDL on a private Xvfb: registration and its
+// errors, the frame metrics, the size given with the first showing, the default procedure,
+// and the screen saver held off as the window's procedure asks.
+#include "support/layer_window.h"
+#include "support/platform_environment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SdlWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetLayer();
+        seen.clear();
+    }
+};
+
+HWND CreateOf(const char *className, DWORD style, int width, int height) {
+    return CreateWindowExA(0, className, "t", style, 0, 0, width, height, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
+TEST_F(SdlWindowTest, RegistrationErrors) {
+    const WNDCLASSA c = RecordingClass("Twice");
+    EXPECT_NE(RegisterClassA(&c), 0);
+    EXPECT_EQ(RegisterClassA(&c), 0) << "a name already registered";
+    EXPECT_FALSE(UnregisterClassA("Nobody", nullptr)) << "an unknown name";
+    const HWND w = CreateOf("Twice", WS_POPUP, 64, 64);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(UnregisterClassA("Twice", nullptr)) << "while a window of it exists";
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_FALSE(DestroyWindow(w)) << "a second destroy fails";
+    EXPECT_TRUE(UnregisterClassA("Twice", nullptr));
+    EXPECT_FALSE(UnregisterClassA("Twice", nullptr));
+    EXPECT_EQ(CreateOf("Twice", WS_POPUP, 64, 64), nullptr) << "no class, no window";
+    WNDCLASSA nameless = c;
+    nameless.lpszClassName = nullptr;
+    EXPECT_EQ(RegisterClassA(&nameless), 0);
+    WNDCLASSA withoutProcedure = c;
+    withoutProcedure.lpfnWndProc = nullptr;
+    EXPECT_EQ(RegisterClassA(&withoutProcedure), 0);
+}
+
+TEST_F(SdlWindowTest, FrameMetricsComeOffAgainAndTheFirstShowingSendsTheSize) {
+    struct Case {
+        DWORD style;
+        RECT outer;
+    };
+    for (const Case &c :
+         {Case{WS_OVERLAPPEDWINDOW, {-8, -31, 520, 392}}, Case{WS_POPUP, {0, 0, 512, 384}}}) {
+        SCOPED_TRACE(c.style == WS_POPUP ? "popup" : "overlapped");
+        ResetLayer();
+        seen.clear();
+        RECT r{};
+        r.right = 512;
+        r.bottom = 384;
+        EXPECT_TRUE(AdjustWindowRectEx(&r, c.style, FALSE, WS_EX_APPWINDOW));
+        EXPECT_EQ(r.left, c.outer.left);
+        EXPECT_EQ(r.top, c.outer.top);
+        EXPECT_EQ(r.right, c.outer.right);
+        EXPECT_EQ(r.bottom, c.outer.bottom);
+
+        const WNDCLASSA wc = RecordingClass("Metrics");
+        EXPECT_NE(RegisterClassA(&wc), 0);
+        const HWND w = CreateOf("Metrics", c.style, r.right - r.left, r.bottom - r.top);
+        ASSERT_NE(w, nullptr);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w->window, &width, &height);
+        EXPECT_EQ(width, 512);
+        EXPECT_EQ(height, 384);
+        // As in Win32, a window made hidden hears of its client size when it is first shown,
+        // and only then.
+        const auto sizes = [] {
+            int count = 0;
+            for (const Seen &s : seen)
+                count += s.message == WM_SIZE && s.lParam == MAKELPARAM(512, 384);
+            return count;
+        };
+        EXPECT_EQ(sizes(), 0) << "not during creation";
+        ShowWindow(w, SW_SHOW);
+        EXPECT_EQ(sizes(), 1);
+        ShowWindow(w, SW_SHOW);
+        EXPECT_EQ(sizes(), 1) << "once";
+        EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    }
+}
+
+TEST_F(SdlWindowTest, TheDefaultForCloseDestroysTheWindow) {
+    const HWND window = OpenRecordedWindow();
+    ASSERT_NE(window, nullptr);
+    // SC_CLOSE becomes WM_CLOSE, and the default for WM_CLOSE destroys the window.
+    DefWindowProcA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].message, WM_CLOSE);
+    EXPECT_EQ(LookUpWindow(window), nullptr);
+    bool destroyed = false;
+    for (const Seen &s : seen)
+        destroyed |= s.message == WM_DESTROY;
+    EXPECT_TRUE(destroyed);
+}
+
+LRESULT CALLBACK SwallowingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SYSCOMMAND && (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER))
+        return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(SdlWindowTest, ScreenSaverFollowsTheProcedure) {
+    const HWND window = OpenRecordedWindow();
+    ASSERT_NE(window, nullptr);
+    // The recording procedure passes everything on: the screen saver is allowed.
+    SetForegroundWindow(window);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    // One that swallows both commands holds it off, until the window is no longer in front.
+    window->windowClass->procedure = SwallowingProc;
+    SetForegroundWindow(window);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.windowID = SDL_GetWindowID(window->window);
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&lost);
+    Drain();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return RunOnPlatform(argc, argv, "1024x768x24");
+}

@@ -1,0 +1,27 @@
+// For the tests that drive the shell inside their own process: the program's state put back
+// as it is when the program starts, so that every test, and every row of a table, starts
+// clean whatever the one before it did or failed to do.
+#pragma once
+
+#include "render.h"
+#include "sdl_platform.h"
+#include "shell.h"
+#include "support/rain.h"
+#include "surface.h"
+
+// The layer's state afresh (no windows, contexts or waiting events), every handle null, every
+// flag and key as at start, and the model still, with the drop timer held.
+inline void StartAfresh() {
+    ResetLayer();
+    appInstance = nullptr;
+    windowHandle = nullptr;
+    deviceContext = nullptr;
+    renderContext = nullptr;
+    fullscreenMode = true;
+    windowActive = true;
+    keyDown = {};
+    frameCount = 0;
+    smoothNormals = true;
+    faceNormals = true;
+    StillModel();
+}

@@ -1,0 +1,146 @@
+// The display window's procedure, by its table, through the real display window on a private
+// Xvfb: the minimised flag, the key table, the viewport, the two system commands it swallows,
+// the close that posts the quit message, and a storm of random messages.
+#include "support/layer_window.h"
+#include "support/platform_environment.h"
+#include "support/program_state.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+constexpr LPARAM bit29 = keyContextBit, bit30 = keyPreviousStateBit, bit31 = keyTransitionBit;
+
+class WindowProcTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StartAfresh();
+        ASSERT_TRUE(OpenDisplayWindow("procedure", 512, 384, 16, false));
+        Drain();
+    }
+    static LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam = 0) {
+        return WindowProc(windowHandle, message, wParam, lParam);
+    }
+};
+
+TEST_F(WindowProcTest, ActivationFollowsOnlyTheMinimisedState) {
+    struct Case {
+        WPARAM wParam;
+        bool active;
+    };
+    for (const Case &c :
+         {Case{MAKEWPARAM(WA_INACTIVE, 1), false}, Case{MAKEWPARAM(WA_ACTIVE, 0), true},
+          Case{MAKEWPARAM(WA_INACTIVE, 0), true}, Case{MAKEWPARAM(WA_ACTIVE, 0x8000), false}}) {
+        SCOPED_TRACE(c.wParam);
+        windowActive = !c.active;
+        EXPECT_EQ(Send(WM_ACTIVATE, c.wParam), 0);
+        EXPECT_EQ(windowActive, c.active);
+    }
+}
+
+TEST_F(WindowProcTest, KeysBelow256SetAndClearTheirEntryAndOthersNothing) {
+    for (WPARAM code : {WPARAM{0}, VK_F1, VK_ESCAPE, WPARAM{255}}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(Send(WM_KEYDOWN, code), 0);
+        EXPECT_TRUE(keyDown[code]);
+        EXPECT_EQ(Send(WM_KEYDOWN, code), 0) << "repeat";
+        EXPECT_TRUE(keyDown[code]);
+        EXPECT_EQ(Send(WM_KEYUP, code), 0);
+        EXPECT_FALSE(keyDown[code]);
+    }
+    for (WPARAM code : {WPARAM{256}, WPARAM{0x170}, WPARAM{0x10000}, ~WPARAM{0}}) {
+        EXPECT_EQ(Send(WM_KEYDOWN, code), 0);
+        EXPECT_EQ(Send(WM_KEYUP, code), 0);
+    }
+    EXPECT_EQ(keyDown, decltype(keyDown){});
+    EXPECT_TRUE(windowActive);
+}
+
+TEST_F(WindowProcTest, SystemKeysAreLeftToTheDefault) {
+    // Alt+A sets nothing; Alt+F4, to the default, closes the window.
+    EXPECT_EQ(Send(WM_SYSKEYDOWN, 'A', bit29 | 1), 0);
+    EXPECT_EQ(Send(WM_SYSKEYUP, 'A', bit29 | bit30 | bit31 | 1), 0);
+    Send(WM_SYSKEYDOWN, VK_F4, bit29 | 1);
+    EXPECT_EQ(keyDown, decltype(keyDown){});
+    const auto messages = Drain();
+    ASSERT_EQ(messages.size(), 1u) << "Alt+F4 goes to the default, which closes the window";
+    EXPECT_EQ(messages[0].message, WM_QUIT);
+}
+
+TEST_F(WindowProcTest, TheViewportFollowsTheSize) {
+    struct Size {
+        WORD width, height;
+        std::array<GLint, 4> viewport;
+    };
+    // A minimised window's 0 x 0 gives 0 x 1.
+    for (const Size &s : {Size{300, 200, {0, 0, 300, 200}}, Size{0, 0, {0, 0, 0, 1}},
+                          Size{512, 384, {0, 0, 512, 384}}}) {
+        SCOPED_TRACE(s.width);
+        EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width, s.height)), 0);
+        std::array<GLint, 4> viewport{};
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        EXPECT_EQ(viewport, s.viewport);
+    }
+}
+
+TEST_F(WindowProcTest, TheTwoSystemCommandsAreSwallowedOnlyWhenExactlyEqual) {
+    layer.screenSaverAllowed = false;
+    EXPECT_EQ(Send(WM_SYSCOMMAND, SC_SCREENSAVE), 0);
+    EXPECT_EQ(Send(WM_SYSCOMMAND, SC_MONITORPOWER, 2), 0);
+    EXPECT_FALSE(layer.screenSaverAllowed);
+    Send(WM_SYSCOMMAND, SC_SCREENSAVE | 0x3);
+    EXPECT_TRUE(layer.screenSaverAllowed) << "passed on to the default";
+    // Other system commands go to the default: SC_CLOSE comes back as WM_CLOSE.
+    Send(WM_SYSCOMMAND, SC_CLOSE);
+    const auto closing = Drain();
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].message, WM_QUIT);
+}
+
+TEST_F(WindowProcTest, ClosingPostsTheQuitMessageAndDestroyingDoesNot) {
+    Send(WM_DESTROY, 0);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(Send(WM_CLOSE, 0), 0);
+    EXPECT_NE(LookUpWindow(windowHandle), nullptr) << "the window stays";
+    const auto messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, WM_QUIT);
+    EXPECT_EQ(messages[0].wParam, 0u);
+}
+
+TEST_F(WindowProcTest, RandomMessagesOnlyTouchWhatTheyShould) {
+    // A deterministic storm of (message, wParam, lParam) triples through the procedure.
+    std::mt19937_64 random(20261222);
+    const UINT messages[] = {WM_ACTIVATE, WM_KEYDOWN,    WM_KEYUP, WM_SIZE, WM_CHAR, WM_SETFOCUS,
+                             WM_MOVE,     WM_SHOWWINDOW, WM_NULL,  0x7FFF,  0xC123};
+    const int runs = 1'000'000;
+    for (int i = 0; i < runs; ++i) {
+        const UINT message = (random() % 8 == 0) ? static_cast<UINT>(random())
+                                                 : messages[random() % std::size(messages)];
+        if (message == WM_CLOSE || message == WM_SYSCOMMAND || message == WM_NCCREATE) continue;
+        const WPARAM wParam =
+            (random() % 2) ? static_cast<WPARAM>(random() % 512) : static_cast<WPARAM>(random());
+        const LPARAM lParam = static_cast<LPARAM>(random());
+        const auto keysBefore = keyDown;
+        const bool activeBefore = windowActive;
+        Send(message, wParam, lParam);
+        if (message != WM_KEYDOWN && message != WM_KEYUP) {
+            ASSERT_EQ(keyDown, keysBefore) << message;
+        } else if (wParam >= 256) {
+            ASSERT_EQ(keyDown, keysBefore) << wParam;
+        }
+        if (message != WM_ACTIVATE) {
+            ASSERT_EQ(windowActive, activeBefore) << message;
+        }
+    }
+    RecordProperty("random_messages", runs);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return RunOnPlatform(argc, argv, "1024x768x24");
+}
