@@ -1,15 +1,15 @@
 # Where an installation puts the program and its display guardian, and how the program finds
 # the guardian from where it is itself. The build tree is laid out the same way for the two:
 # the programs stay in shell/, the guardian goes where the same relative path leads from there.
-option(RAINFIELD_DEBIAN_PACKAGE
-       "Lay the installation out for the Debian package: the program in games/, its documents compressed, a changelog"
-       OFF)
+option(RAINFIELD_DEBIAN_PACKAGE "Lay the installation out for the Debian package: the program \
+in games/, the documents compressed, a changelog" OFF)
 if(RAINFIELD_DEBIAN_PACKAGE)
   set(CMAKE_INSTALL_BINDIR games CACHE PATH "User executables")
 endif()
 include(GNUInstallDirs)
 
-# Debian keeps a package's private helpers in /usr/lib/<package>/.
+# Debian keeps a package's private helpers in /usr/lib/<package>/ (libexec/rainfield would do
+# as well: the program follows either).
 set(RAINFIELD_INSTALL_HELPERDIR "lib/rainfield" CACHE STRING
     "Where the display guardian is installed, below the prefix")
 
