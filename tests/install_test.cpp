@@ -14,7 +14,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -29,11 +28,6 @@ namespace {
 
 const std::string source = RAINFIELD_SOURCE_DIR;
 const std::string prefix = "/opt/rainfield";
-
-std::string FileText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The files below the folder (not the folders), with their modes, in the order of their paths.
 std::vector<InstalledFile> FilesBelow(const std::string &root) {

@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -35,11 +33,6 @@ const std::string deb =
     RAINFIELD_DIST_DIR "/rainfield_" RAINFIELD_VERSION "_" RAINFIELD_DEB_ARCHITECTURE ".deb";
 const std::string tarballTop = "rainfield-" + version + "-linux-" RAINFIELD_SYSTEM_PROCESSOR;
 const std::string zipTop = "rainfield-" + version + "-windows-x86_64";
-
-std::string FileText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;

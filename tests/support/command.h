@@ -1,4 +1,5 @@
-// Other programs run to their end from a test: installers, package tools, scripts.
+// Other programs run to their end from a test (installers, package tools, scripts), and the
+// files they leave.
 #pragma once
 
 #include <string>
@@ -15,3 +16,6 @@ struct CommandResult {
 // end in time.
 CommandResult RunCommand(const std::vector<std::string> &command, double seconds,
                          const std::vector<std::pair<std::string, std::string>> &environment = {});
+
+// The whole content of the file; empty if it cannot be read.
+std::string FileText(const std::string &path);

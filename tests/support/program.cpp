@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,43 +134,25 @@ std::vector<std::string> BoxesShown(const Program &program) {
     return boxes;
 }
 
-namespace {
-
-// A process's state letter and parent, from /proc; false if there is no such process.
-bool ProcessState(pid_t pid, char &state, pid_t &parent) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(in, text);
-    // The name in parentheses may itself hold spaces and parentheses.
-    const size_t nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos || nameEnd + 2 > text.size()) return false;
-    std::istringstream rest(text.substr(nameEnd + 2));
-    return static_cast<bool>(rest >> state >> parent);
-}
-
-} // namespace
-
 pid_t ChildRunning(pid_t parent, const std::string &program) {
     std::error_code error;
     const std::string wanted = std::filesystem::canonical(program, error).string();
     if (error) return -1;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = std::stoi(name);
-        char state = 0;
-        pid_t itsParent = 0;
-        if (!ProcessState(pid, state, itsParent) || itsParent != parent || state == 'Z') continue;
+    // The children of the process's main thread, which is the one that starts programs.
+    const std::string id = std::to_string(parent);
+    std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+    for (pid_t child = 0; children >> child;) {
         std::error_code unreadable;
-        if (std::filesystem::read_symlink(entry.path() / "exe", unreadable).string() == wanted)
-            return pid;
+        const auto running =
+            std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", unreadable);
+        if (running.string() == wanted) return child;
     }
     return -1;
 }
 
 bool ProcessEnded(pid_t pid) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
-    char state = 0;
-    pid_t parent = 0;
-    return !ProcessState(pid, state, parent) || state == 'Z' || state == 'X';
+    // A zombie, like a process that is gone, runs no program any more.
+    std::error_code gone;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).empty();
 }
