@@ -3,6 +3,7 @@
 // the messages the shell acts on, as they reached its window procedure, compared. Every
 // difference is either mended in the layer or stands below with its reason (and in the
 // README).
+#include "support/command.h"
 #include "support/desktop.h"
 #include "support/wait.h"
 #include "support/wine_environment.h"
@@ -65,14 +66,6 @@ struct Platform {
 // are Win32 dialogs, answered by their buttons' mnemonics.
 const Platform linuxPlatform{"Linux", RAINFIELD_TRACE_BINARY, "Return", "Escape"};
 const Platform winePlatform{"Wine", RAINFIELD_WINDOWS_TRACE_BINARY, "y", "n"};
-
-std::vector<std::string> Lines(const std::string &path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class ScriptedRun {
   public:
@@ -145,7 +138,7 @@ class ScriptedRun {
     // The sequence, auto-repeated key-downs collapsed to "one or more".
     std::vector<std::string> Messages() const {
         std::vector<std::string> messages;
-        for (const std::string &line : Lines(trace_)) {
+        for (const std::string &line : LinesOf(FileText(trace_))) {
             if (!messages.empty() && line.find(" WM_KEYDOWN ") != std::string::npos &&
                 messages.back().rfind(line, 0) == 0) {
                 if (!messages.back().ends_with("(one or more)"))
@@ -178,7 +171,7 @@ class ScriptedRun {
     // Waits for this line to come in the trace after the ones already waited for.
     ::testing::AssertionResult Traced(const std::string &line) {
         return WaitFor("\"" + line + "\" in the " + platform_.name + " trace", patience, [&] {
-            const auto lines = Lines(trace_);
+            const auto lines = LinesOf(FileText(trace_));
             for (size_t i = seen_; i < lines.size(); ++i) {
                 if (lines[i] == line) {
                     seen_ = i + 1;

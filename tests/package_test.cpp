@@ -34,14 +34,6 @@ const std::string deb =
 const std::string tarballTop = "rainfield-" + version + "-linux-" RAINFIELD_SYSTEM_PROCESSOR;
 const std::string zipTop = "rainfield-" + version + "-windows-x86_64";
 
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // A package file that make package has written.
 ::testing::AssertionResult Made(const std::string &path) {
     if (fs::exists(path)) return ::testing::AssertionSuccess();
@@ -78,7 +70,7 @@ TEST(DebianPackage, PassesLintian) {
                                  10 * patience);
     std::printf("lintian says:\n%s\n", lint.output.c_str());
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
-    for (const std::string &line : Lines(lint.output)) {
+    for (const std::string &line : LinesOf(lint.output)) {
         EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
         EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
     }
@@ -91,7 +83,7 @@ TEST(DebianPackage, HoldsTheExpectedFiles) {
     // "-rwxr-xr-x root/root 59712 2026-12-23 12:35 ./usr/games/rainfield"
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
-    for (const std::string &line : Lines(listing.output)) {
+    for (const std::string &line : LinesOf(listing.output)) {
         std::istringstream words(line);
         std::string mode, owner, size, day, time, path;
         words >> mode >> owner >> size >> day >> time >> path;
@@ -132,7 +124,7 @@ TEST(DebianPackage, ControlFields) {
                                    patience);
     ASSERT_EQ(fields.exitCode, 0) << fields.output;
     std::map<std::string, std::string> field;
-    for (const std::string &line : Lines(fields.output)) {
+    for (const std::string &line : LinesOf(fields.output)) {
         const size_t colon = line.find(": ");
         if (colon != std::string::npos) field[line.substr(0, colon)] = line.substr(colon + 2);
     }
@@ -242,7 +234,7 @@ TEST_F(WindowsZip, HoldsTheProgramWithTheReadmeAndTheLicence) {
     const auto listing = RunCommand({"unzip", "-Z1", zip}, patience);
     ASSERT_EQ(listing.exitCode, 0) << listing.output;
     std::set<std::string> files;
-    for (const std::string &line : Lines(listing.output)) {
+    for (const std::string &line : LinesOf(listing.output)) {
         if (!line.empty() && line.back() != '/') files.insert(line);
     }
     EXPECT_EQ(files, (std::set<std::string>{zipTop + "/rainfield.exe", zipTop + "/README.txt",

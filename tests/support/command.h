@@ -19,3 +19,5 @@ CommandResult RunCommand(const std::vector<std::string> &command, double seconds
 
 // The whole content of the file; empty if it cannot be read.
 std::string FileText(const std::string &path);
+// The lines of a text, without their line ends.
+std::vector<std::string> LinesOf(const std::string &text);
