@@ -35,38 +35,9 @@ const std::string startBox =
 const std::string fallbackBox = "Tovik GL|The Requested Fullscreen Mode Is Not Supported "
                                 "By\\nYour Video Card. Use Windowed Mode Instead?|2";
 
-// A process's state letter and parent, from /proc; false if there is no such process.
-bool ReadStat(pid_t pid, char &state, pid_t &parent) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(in, text);
-    // The name in parentheses may itself hold spaces and parentheses.
-    const size_t nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos || nameEnd + 2 > text.size()) return false;
-    std::istringstream rest(text.substr(nameEnd + 2));
-    return static_cast<bool>(rest >> state >> parent);
-}
-
-std::string Executable(pid_t pid) {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
-}
-
 // The program's display guardian: its child that runs the guardian's program, or -1.
 pid_t GuardianOf(pid_t program) {
-    static const std::string guardian = std::filesystem::canonical(RAINFIELD_GUARDIAN).string();
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = std::stoi(name);
-        char state = 0;
-        pid_t parent = 0;
-        if (ReadStat(pid, state, parent) && parent == program && state != 'Z' &&
-            Executable(pid) == guardian)
-            return pid;
-    }
-    return -1;
+    return ChildRunning(program, RAINFIELD_GUARDIAN);
 }
 
 // A guardian seen running, followed until it ends.
@@ -85,9 +56,7 @@ bool HasEnded(Guardian &guardian) {
         guardian.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return guardian.ended = true;
     }
-    char state = 0;
-    pid_t parent = 0;
-    return guardian.ended = !ReadStat(guardian.pid, state, parent) || state == 'Z' || state == 'X';
+    return guardian.ended = ProcessEnded(guardian.pid);
 }
 
 // Waits for the program's guardian to be running, and gives it.
