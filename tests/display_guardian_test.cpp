@@ -51,12 +51,12 @@ struct Guardian {
 // adopts its descendants' orphans), or a zombie of a program that still runs, or gone.
 bool HasEnded(Guardian &guardian) {
     if (guardian.ended) return true;
+    if (!RunsNoProgram(guardian.pid)) return false;
+    // Ended: reaped here for its code when it is this test's, after the program has gone.
     int status = 0;
-    if (waitpid(guardian.pid, &status, WNOHANG) == guardian.pid) {
+    if (waitpid(guardian.pid, &status, WNOHANG) == guardian.pid)
         guardian.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return guardian.ended = true;
-    }
-    return guardian.ended = ProcessEnded(guardian.pid);
+    return guardian.ended = true;
 }
 
 // Waits for the program's guardian to be running, and gives it.

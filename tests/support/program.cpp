@@ -150,9 +150,12 @@ pid_t ChildRunning(pid_t parent, const std::string &program) {
     return -1;
 }
 
-bool ProcessEnded(pid_t pid) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
-    // A zombie, like a process that is gone, runs no program any more.
+bool RunsNoProgram(pid_t pid) {
+    // A zombie, like a process that is gone, has no program file any more.
     std::error_code gone;
     return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).empty();
+}
+
+bool ProcessEnded(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == pid || RunsNoProgram(pid);
 }
