@@ -27,12 +27,14 @@ int TranslateKey(const SDL_KeyboardEvent &key) {
     if (!w || vk == 0) return 0;
     const bool up = key.type == SDL_KEYUP;
     const auto scancode = static_cast<size_t>(key.keysym.scancode);
-    auto &held = layer.heldBeforeFocus;
-    if (scancode < held.size() && held[scancode]) {
+    if (scancode < layer.keysGiven.size()) {
         // HACK: SDL's X11 backend sends a key-down for every key held while the focus comes
-        // in (its keyboard-state reconciliation); that one is not a press.
-        if (up) held[scancode] = false;
-        if (!up && !key.repeat) return 0;
+        // in (its keyboard-state reconciliation). For a key whose press was given already,
+        // that one is not a press; for any other it is, as the key may have gone down just
+        // before SDL read the keyboard.
+        bool &given = layer.keysGiven[scancode];
+        if (!up && !key.repeat && given) return 0;
+        given = !up;
     }
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     // Alt combinations and F10 are system keys, and so is every key of a minimised window.
@@ -68,13 +70,12 @@ int TranslateWindowEvent(const SDL_WindowEvent &event) {
         return 1;
     }
     case SDL_WINDOWEVENT_FOCUS_GAINED: {
-        // By the time this event is read, SDL has already brought its key state up to date
-        // with the keys held now.
+        // A key released while no window of SDL's had the focus gives no event at all; SDL's
+        // key state, brought up to date by now, tells which of the keys given are still held.
         int count = 0;
         const Uint8 *state = SDL_GetKeyboardState(&count);
-        auto &held = layer.heldBeforeFocus;
-        for (int i = 0; i < count && i < static_cast<int>(held.size()); ++i)
-            held[static_cast<size_t>(i)] = state[i] != 0;
+        for (int i = 0; i < count && i < static_cast<int>(layer.keysGiven.size()); ++i)
+            layer.keysGiven[static_cast<size_t>(i)] &= state[i] != 0;
         if (w->minimised) return 0;
         return ActivateWindow(w) ? 1 : 0;
     }

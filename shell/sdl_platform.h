@@ -100,9 +100,11 @@ struct LayerState {
     int queueHead = 0, queueCount = 0;
     bool quitPosted = false;
     int quitCode = 0;
-    // Keys already held when a window gained the focus. SDL re-reports them as pressed then;
-    // Win32 gives the window nothing for them but their auto-repeat and their release.
-    std::array<bool, SDL_NUM_SCANCODES> heldBeforeFocus{};
+    // Keys whose press a window of the layer's was given and whose release not yet, by
+    // scancode. SDL reports a held key as pressed again when a window gains the focus (a new
+    // one after F1, or the same one back); Win32 gives nothing for it but its auto-repeat and
+    // its release.
+    std::array<bool, SDL_NUM_SCANCODES> keysGiven{};
     WindowRecord *focusWindow = nullptr;
     WindowRecord *activeWindow = nullptr;
     bool screenSaverAllowed = false; // set by DefWindowProcA for SC_SCREENSAVE, SC_MONITORPOWER
