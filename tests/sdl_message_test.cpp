@@ -96,6 +96,13 @@ TEST_F(SdlMessageTest, EventsComeOutAsWindowMessages) {
          {KeyEvent(SDL_KEYDOWN, SDLK_F1), KeyEvent(SDL_KEYUP, SDLK_F1)},
          KeyEvent(SDL_KEYDOWN, SDLK_F1),
          {{WM_KEYDOWN, VK_F1, 1, bit30 | bit31}}},
+        // Released while the focus was elsewhere, so with no event: SDL's key state at the
+        // focus says it is up, and the next press is one.
+        {"F1 pressed after a release away from the window",
+         {KeyEvent(SDL_KEYDOWN, SDLK_F1), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+          WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         KeyEvent(SDL_KEYDOWN, SDLK_F1),
+         {{WM_KEYDOWN, VK_F1, 1, bit30 | bit31}}},
         {"Esc down", {}, KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE), {{WM_KEYDOWN, VK_ESCAPE, 1, bit30}}},
         {"shifted letter",
          {},
