@@ -52,9 +52,13 @@ struct Guardian {
 bool HasEnded(Guardian &guardian) {
     if (guardian.ended) return true;
     if (!RunsNoProgram(guardian.pid)) return false;
-    // Ended: reaped here for its code when it is this test's, after the program has gone.
+    // Reaped here for its code when it is this test's, after the program has gone.
     int status = 0;
-    if (waitpid(guardian.pid, &status, WNOHANG) == guardian.pid)
+    const pid_t reaped = waitpid(guardian.pid, &status, WNOHANG);
+    // NOTE: a process on its way out has no program file some time before it is a zombie;
+    // a child of this test in that state is not reaped yet, and its code is still to come.
+    if (reaped == 0) return false;
+    if (reaped == guardian.pid)
         guardian.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return guardian.ended = true;
 }

@@ -49,8 +49,8 @@ bool SaysXServerLost(const std::string &text);
 std::vector<std::string> BoxesShown(const Program &program);
 // The child of the process that runs the program at this path, or -1 if none does.
 pid_t ChildRunning(pid_t parent, const std::string &program);
-// Whether the process runs no program any more: a zombie that its parent has not reaped yet,
-// or gone.
+// Whether the process runs no program any more: on its way out, a zombie that its parent has
+// not reaped yet, or gone.
 bool RunsNoProgram(pid_t pid);
 // Whether the process has ended: reaped here (where a subreaper's adopted orphans come), or
 // running no program.
