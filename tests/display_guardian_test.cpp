@@ -51,7 +51,8 @@ struct Guardian {
 // adopts its descendants' orphans), or a zombie of a program that still runs, or gone.
 bool HasEnded(Guardian &guardian) {
     if (guardian.ended) return true;
-    if (!RunsNoProgram(guardian.pid)) return false;
+    // With no guardian found, a wait for pid -1 would reap any child of the test.
+    if (guardian.pid <= 0 || !RunsNoProgram(guardian.pid)) return false;
     // Reaped here for its code when it is this test's, after the program has gone.
     int status = 0;
     const pid_t reaped = waitpid(guardian.pid, &status, WNOHANG);

@@ -92,7 +92,7 @@ void Leave(Started &g) {
 ::testing::AssertionResult EndsWithin(Started &g, double seconds) {
     return WaitFor("the guardian to end", seconds, [&] {
         int status = 0;
-        if (g.ended || waitpid(g.pid, &status, WNOHANG) != g.pid) return g.ended;
+        if (g.ended || g.pid <= 0 || waitpid(g.pid, &status, WNOHANG) != g.pid) return g.ended;
         g.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return g.ended = true;
     });

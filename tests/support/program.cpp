@@ -88,6 +88,12 @@ int Reap(Program &program) {
 } // namespace
 
 int WaitForExit(Program &program, double seconds) {
+    // A pid of -1 (no program started, or one already reaped) would make the kill below one
+    // of every process this user has.
+    if (program.pid <= 0) {
+        ADD_FAILURE() << "no running program to wait for (pid " << program.pid << ")";
+        return -1;
+    }
     int code = -1;
     const auto ended =
         WaitFor("the program to end", seconds, [&] { return (code = Reap(program)) >= 0; });
