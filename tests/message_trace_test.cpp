@@ -153,9 +153,6 @@ class ScriptedRun {
   private:
     // Presses the key as a person does: held for the seconds and until the program has seen
     // it go down, then let go until it has seen it come up.
-    // NOTE: SDL reports the focus to the Linux layer a moment late, and a key pressed in
-    // that moment is taken for one held from before the focus came (whose press the window
-    // never sees); held on, its auto-repeat comes through, as it would for a person.
     ::testing::AssertionResult Press(Window window, const std::string &key, int opening,
                                      double seconds) {
         const auto start = std::chrono::steady_clock::now();
