@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <poll.h>
 #include <unistd.h>
@@ -101,6 +102,8 @@ int main(int argc, char **argv) {
     for (;;) {
         if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR) continue;
+            // The program may still be showing its mode, so it is not taken away here.
+            std::fprintf(stderr, "%s: poll failed: %s\n", guardianFileName, std::strerror(errno));
             return 1;
         }
         // Anything from the server is read, and a broken connection ends here.

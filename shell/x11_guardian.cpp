@@ -68,7 +68,7 @@ bool SendOrder(const GuardianOrder &order) {
 }
 
 // Waits up to the given time for the process to end, and reaps it; -1 in pid once it has.
-void Reap(pid_t &pid, int milliseconds, int *status = nullptr) {
+void Reap(pid_t &pid, int milliseconds) {
     if (pid <= 0) return;
     if (milliseconds > 0) {
         const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -79,10 +79,8 @@ void Reap(pid_t &pid, int milliseconds, int *status = nullptr) {
             close(process);
         }
     }
-    int code = 0;
-    const pid_t reaped = waitpid(pid, &code, WNOHANG);
+    const pid_t reaped = waitpid(pid, nullptr, WNOHANG);
     if (reaped == pid || (reaped < 0 && errno == ECHILD)) pid = -1;
-    if (status) *status = code;
 }
 
 #ifndef RAINFIELD_HELPER_FROM_PROGRAM
@@ -137,12 +135,15 @@ pid_t StartGuardian(const char *displayName, int &replyFd) {
         CloseAll({order[0], order[1]});
         return -1;
     }
+    const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const char *failed = devNull < 0 ? "open(/dev/null)" : nullptr;
     const int orderRead = High(order[0]);
     const int replyWrite = High(reply[1]);
-    const int nothing = High(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (orderRead < 0 || replyWrite < 0 || nothing < 0) {
-        SDL_SetError("ChangeDisplaySettingsA: cannot set up the guardian's pipes: %s",
-                     std::strerror(errno));
+    const int nothing = High(devNull);
+    if (!failed && (orderRead < 0 || replyWrite < 0 || nothing < 0))
+        failed = "fcntl(F_DUPFD_CLOEXEC)";
+    if (failed) {
+        SDL_SetError("ChangeDisplaySettingsA: %s failed: %s", failed, std::strerror(errno));
         CloseAll({orderRead, replyWrite, nothing, order[1], reply[0]});
         return -1;
     }
@@ -195,6 +196,16 @@ bool AwaitReady(int replyFd) {
     return n == 1 && tag == readyTag;
 }
 
+// Closes the order pipe and gives the guardian a while to end; one that has not is reaped at
+// the next switch.
+void LetGuardianGo() {
+    CloseAll({guardian.orderFd});
+    guardian.orderFd = -1;
+    Reap(guardian.pid, endMilliseconds);
+    if (guardian.pid > 0) guardian.unreaped = guardian.pid;
+    guardian.pid = -1;
+}
+
 } // namespace
 
 pid_t GuardianProcess() {
@@ -206,10 +217,7 @@ bool WatchSwitch(const GuardianOrder &order, const char *displayName) {
     if (guardian.pid > 0) {
         if (SendOrder(order)) return true;
         // It has gone, on its own or killed: another one takes over.
-        CloseAll({guardian.orderFd});
-        guardian.orderFd = -1;
-        Reap(guardian.pid, endMilliseconds);
-        guardian.pid = -1;
+        LetGuardianGo();
     }
     if (!FindGuardianProgram()) return false;
     int replyFd = -1;
@@ -238,11 +246,7 @@ bool WatchSwitch(const GuardianOrder &order, const char *displayName) {
 void DismissGuardian() {
     if (guardian.pid <= 0) return;
     Send(&doneTag, 1);
-    CloseAll({guardian.orderFd});
-    guardian.orderFd = -1;
-    Reap(guardian.pid, endMilliseconds);
-    if (guardian.pid > 0) guardian.unreaped = guardian.pid;
-    guardian.pid = -1;
+    LetGuardianGo();
 }
 
 void LeaveToGuardian() {
