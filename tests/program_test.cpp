@@ -273,8 +273,11 @@ TEST_F(ProgramTest, KeyStormLeavesItResponsive) {
         HoldKey(display, window, "F2", true);
     }
     HoldKey(display, window, "F2", false);
-    const Picture during = Capture(display, window);
-    EXPECT_GT(LitPixels(during), 5000) << "still drawing";
+    // The last frame stays on the screen if the program hangs: it must go on drawing.
+    const Picture after = Capture(display, window);
+    EXPECT_TRUE(Shows(display, window, "frames still drawn after the storm", [&](const Picture &p) {
+        return LitPixels(p) > 5000 && p.pixels != after.pixels;
+    }));
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
