@@ -14,7 +14,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -162,8 +161,7 @@ TEST(Install, UninstallTakesAwayWhatItPutAndNothingElse) {
 
 // The value of a key in a desktop entry's main group.
 std::string DesktopValue(const std::string &entry, const std::string &key) {
-    std::istringstream lines(FileText(entry));
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string &line : LinesOf(FileText(entry))) {
         if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
     }
     return {};

@@ -12,10 +12,6 @@ if(RAINFIELD_SANITIZE)
   return()
 endif()
 
-add_library(command STATIC support/command.cpp)
-target_include_directories(command PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(command PUBLIC GTest::gtest)
-
 add_executable(pictures_test pictures_test.cpp)
 target_link_libraries(pictures_test PRIVATE picture_file command GTest::gtest GTest::gtest_main)
 target_compile_definitions(pictures_test PRIVATE

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "command.h"
 #include "wait.h"
 #include "wine.h"
 
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,8 +123,7 @@ bool Running(const Program &program) {
 }
 
 std::string ErrorText(const Program &program) {
-    std::ifstream in(program.errorLog);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FileText(program.errorLog);
 }
 
 bool SaysXServerLost(const std::string &text) {
@@ -133,11 +132,7 @@ bool SaysXServerLost(const std::string &text) {
 }
 
 std::vector<std::string> BoxesShown(const Program &program) {
-    std::vector<std::string> boxes;
-    std::ifstream in(program.boxLog);
-    for (std::string line; std::getline(in, line);)
-        boxes.push_back(line);
-    return boxes;
+    return LinesOf(FileText(program.boxLog));
 }
 
 pid_t ChildRunning(pid_t parent, const std::string &program) {
