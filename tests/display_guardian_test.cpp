@@ -13,13 +13,9 @@
 #include <X11/Xlib.h>
 
 #include <X11/Xatom.h>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -8,11 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <sys/types.h>
-#include <utility>
-#include <vector>
 
 // Xlib's own types, without its macros, which clash with the test framework's names.
 struct _XDisplay;
