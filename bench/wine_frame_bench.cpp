@@ -85,6 +85,10 @@ double Median(std::vector<double> v) {
 int main(int argc, char **argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
+    if (rounds < 1 || seconds <= 0.0) {
+        std::fprintf(stderr, "usage: wine_frame_bench [rounds >= 1] [seconds > 0]\n");
+        return 2;
+    }
     if (access(RAINFIELD_WINDOWS_TRACE_BINARY, R_OK) != 0) {
         std::fprintf(stderr, "wine_frame_bench: %s is not there: make windows builds it\n",
                      RAINFIELD_WINDOWS_TRACE_BINARY);
