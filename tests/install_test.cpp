@@ -28,21 +28,6 @@ namespace {
 const std::string source = RAINFIELD_SOURCE_DIR;
 const std::string prefix = "/opt/rainfield";
 
-// The files below the folder (not the folders), with their modes, in the order of their paths.
-std::vector<InstalledFile> FilesBelow(const std::string &root) {
-    std::vector<InstalledFile> files;
-    std::error_code error;
-    for (const auto &entry : fs::recursive_directory_iterator(root, error)) {
-        if (entry.is_directory()) continue;
-        struct stat status {};
-        lstat(entry.path().c_str(), &status);
-        files.push_back({fs::relative(entry.path(), root).string(), status.st_mode & 07777});
-    }
-    std::sort(files.begin(), files.end(),
-              [](const InstalledFile &a, const InstalledFile &b) { return a.path < b.path; });
-    return files;
-}
-
 std::string MakeFolder(const char *what) {
     std::string name = std::string("/tmp/rainfield-") + what + "-XXXXXX";
     if (!mkdtemp(name.data())) {

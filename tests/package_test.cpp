@@ -191,16 +191,7 @@ TEST(Tarball, HoldsThePlainPrefixTree) {
     for (const auto &entry : fs::directory_iterator(folder.path))
         top.push_back(entry.path().filename().string());
     EXPECT_EQ(top, std::vector<std::string>{tarballTop});
-    std::vector<InstalledFile> files;
-    const std::string root = folder.path + "/" + tarballTop;
-    for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_directory()) continue;
-        files.push_back({fs::relative(entry.path(), root).string(),
-                         static_cast<unsigned>(entry.status().permissions()) & 07777});
-    }
-    std::sort(files.begin(), files.end(),
-              [](const InstalledFile &a, const InstalledFile &b) { return a.path < b.path; });
-    EXPECT_EQ(files, plainInstallation);
+    EXPECT_EQ(FilesBelow(folder.path + "/" + tarballTop), plainInstallation);
 }
 
 class WindowsZip : public ::testing::Test {

@@ -32,7 +32,6 @@ set(release_facts
 # make install and make uninstall into temporary folders, and the programs run from there and
 # from the unpacked Debian package.
 add_desktop_test(install_test install_test.cpp)
-target_link_libraries(install_test PRIVATE command)
 target_compile_definitions(install_test PRIVATE ${release_facts})
 add_dependencies(install_test rainfield-guardian installed_documents)
 add_test(NAME install COMMAND install_test)
@@ -40,6 +39,5 @@ add_test(NAME install COMMAND install_test)
 # The packages in dist/, through lintian, desktop-file-validate, man, dpkg-deb, tar, unzip,
 # MinGW-w64's windres and Wine.
 add_desktop_test(package_test package_test.cpp)
-target_link_libraries(package_test PRIVATE command)
 target_compile_definitions(package_test PRIVATE ${release_facts})
 add_test(NAME package COMMAND package_test)

@@ -2,8 +2,11 @@
 // carries it: each file below the prefix with its mode, in the order of their paths.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 struct InstalledFile {
@@ -26,4 +29,20 @@ inline const std::vector<InstalledFile> plainInstallation = {
 // Printed as "path mode", for a failure that shows the difference.
 inline void PrintTo(const InstalledFile &file, std::ostream *out) {
     *out << file.path << " " << std::oct << file.mode << std::dec;
+}
+
+// The files below the folder (not the folders), with their modes, in the order of their paths.
+inline std::vector<InstalledFile> FilesBelow(const std::string &root) {
+    std::vector<InstalledFile> files;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root, error)) {
+        if (entry.is_directory()) continue;
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        files.push_back({std::filesystem::relative(entry.path(), root).string(),
+                         static_cast<unsigned>(status.st_mode & 07777)});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const InstalledFile &a, const InstalledFile &b) { return a.path < b.path; });
+    return files;
 }
