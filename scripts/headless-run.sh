@@ -60,6 +60,12 @@ xdotool keyup F2
 cp "$best" "$out/rainfield.png"
 convert -delay 8 -loop 0 "$work"/frame*.png "$out/rainfield.gif"
 xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
+# Esc ends it at once; one that has not ended within 30 s is stopped.
+for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program" 2>/dev/null; then
+  echo "rainfield: it did not end on Esc within 30 s, so it was stopped" >&2
+  kill "$program"
+fi
 wait "$program"
 program=""
 awk -v s="$shading" 'BEGIN { exit !(s > 40) }' ||
