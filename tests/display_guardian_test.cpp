@@ -280,10 +280,10 @@ TEST_F(RealModes, EveryWayOutGivesTheDisplayBackAndLeavesNoGuardian) {
           Way{"F1 twice, then Esc", 0, 2, false}, Way{"failed reopening", 0, 2, false, 3},
           Way{"windowed, Esc", 0, 0, false, 0, true}}) {
         SCOPED_TRACE(way.name);
+        Launch launch;
         if (way.failingContext)
-            setenv("RAINFIELD_FAIL_CONTEXT", std::to_string(way.failingContext).c_str(), 1);
-        program = StartProgram();
-        unsetenv("RAINFIELD_FAIL_CONTEXT");
+            launch.environment = {{"RAINFIELD_FAIL_CONTEXT", std::to_string(way.failingContext)}};
+        program = StartProgram(launch);
         Guardian guardian;
         Window window = 0;
         if (way.windowed) {

@@ -24,13 +24,14 @@ const std::string closeBox = "ERROR|Program Will Now Close.|1";
 
 class ProgramTest : public DesktopTest {
   protected:
-    void Start(const std::string &screen, bool withWindowManager = false) {
+    void Start(const std::string &screen, bool withWindowManager = false,
+               const Launch &launch = {}) {
         Connect(StartXvfb(screen));
         if (withWindowManager) {
             manager = StartWindowManager(display);
             if (manager < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
         }
-        program = StartProgram();
+        program = StartProgram(launch);
     }
     Window OpenWindowed() {
         Answer("Start FullScreen?", "Escape");
@@ -293,9 +294,7 @@ TEST_F(ProgramTest, TwoHundredSwitchesLeaveNothingBehind) {
     // of every switch, with the allocator's free pages given back.
     char memoryLog[] = "/tmp/rainfield-memory-XXXXXX";
     close(mkstemp(memoryLog));
-    setenv("RAINFIELD_MEMORY_LOG", memoryLog, 1);
-    Start("512x384x16");
-    unsetenv("RAINFIELD_MEMORY_LOG");
+    Start("512x384x16", false, {.environment = {{"RAINFIELD_MEMORY_LOG", memoryLog}}});
     Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     for (int i = 1; i <= 200; ++i) {
