@@ -4,13 +4,16 @@
 // pictures, and its ways out, with the display mode given back on a server that really
 // switches.
 #include "support/desktop_test.h"
+#include "support/screen_changes.h"
 #include "support/wait.h"
 #include "support/wine_environment.h"
 #include "support/xserver.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #ifndef RAINFIELD_WINDOWS_BINARY
 #error "RAINFIELD_WINDOWS_BINARY must name the Windows program under test"
@@ -20,14 +23,22 @@ namespace {
 
 class WineProgramTest : public DesktopTest {
   protected:
-    void StartProgram() { program = ::StartProgram({RAINFIELD_WINDOWS_BINARY, winePrefix}); }
+    // Wine's own errors of its "system" channel on, and no other output: they tell when Wine
+    // itself went astray.
+    void StartProgram(const std::string &prefix = winePrefix) {
+        program =
+            ::StartProgram({RAINFIELD_WINDOWS_BINARY, prefix, {{"WINEDEBUG", "-all,err+system"}}});
+    }
     void TearDown() override {
         if (HasFailure()) std::printf("Wine's standard error:\n%s\n", ErrorText(program).c_str());
         ForgetProgram(program);
-        // Wine's session goes before the X server it ran on.
+        // Wine's sessions go before the X server they ran on.
         EndWineSession(winePrefix);
+        RemoveWinePrefix(ownPrefix);
         DesktopTest::TearDown();
     }
+    // A prefix of the test's own, made when Wine has lost its display cache in the run's.
+    std::string ownPrefix;
 };
 
 TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
@@ -105,6 +116,14 @@ TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
     }
 }
 
+// Wine's own report that its display settings went astray: now and then under load it cannot
+// read its display cache back after a mode change, and from then on it takes the mode it
+// switched to for the desktop's, so it gives no mode back. (Its "err" lines of the "system"
+// channel are on for this: see StartProgram.)
+bool WineLostItsDisplayCache(const Program &program) {
+    return ErrorText(program).find("err:system:update_display_cache") != std::string::npos;
+}
+
 // On a server that really changes its mode, Yes switches the display to 512 x 384, and every
 // way out gives it its 1024 x 768 back.
 TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack) {
@@ -116,11 +135,9 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
         int f1Presses; // before Esc
         bool closeBox;
     };
-    for (const Way &way :
-         {Way{"Esc", 0, false}, Way{"close box", 0, true}, Way{"F1 twice, then Esc", 2, false}}) {
-        SCOPED_TRACE(way.name);
+    const auto runWay = [&](const Way &way) {
         ForgetProgram(program);
-        StartProgram();
+        StartProgram(ownPrefix.empty() ? winePrefix : ownPrefix);
         Answer("Start FullScreen?", "y");
         Window window = WaitForDrawnWindow(display, "Purlen 1.2");
         ASSERT_NE(window, 0u);
@@ -140,6 +157,42 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
         }
         EXPECT_EQ(WaitForExit(program, patience), 0);
         EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
+    };
+    for (const Way &way :
+         {Way{"Esc", 0, false}, Way{"close box", 0, true}, Way{"F1 twice, then Esc", 2, false}}) {
+        SCOPED_TRACE(way.name);
+        // What the way finds wrong is held back until it is known whether Wine itself said
+        // that it went astray.
+        ::testing::TestPartResultArray found;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter holding(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
+            runWay(way);
+        }
+        if (found.size() > 0 && WineLostItsDisplayCache(program)) {
+            // HACK: Wine's fault, not the program's: the way runs once more in a new session
+            // of a new prefix, on a screen put back by hand, and there every check counts.
+            std::printf("%s: Wine reported that it lost its display cache; this way runs again in "
+                        "a fresh prefix. What it found the first time:\n",
+                        way.name);
+            for (int i = 0; i < found.size(); ++i)
+                std::printf("  %s\n", found.GetTestPartResult(i).message());
+            ForgetProgram(program);
+            EndWineSession(ownPrefix.empty() ? winePrefix : ownPrefix);
+            RemoveWinePrefix(ownPrefix);
+            ASSERT_TRUE(SetScreenSize(display, 1024, 768)) << "XRRSetScreenConfig";
+            ASSERT_TRUE(ScreenBecomes(display, 1024, 768, patience));
+            ownPrefix = MakeWinePrefix();
+            ASSERT_FALSE(ownPrefix.empty());
+            // The rest of the ways run in the new prefix too.
+            runWay(way);
+            continue;
+        }
+        for (int i = 0; i < found.size(); ++i) {
+            const ::testing::TestPartResult &result = found.GetTestPartResult(i);
+            ADD_FAILURE_AT(result.file_name() ? result.file_name() : "", result.line_number())
+                << result.message();
+        }
     }
 }
 

@@ -29,3 +29,20 @@ void WatchScreenChanges(Display *display) {
 int ScreenChangesSince(Display *display) {
     return TakeChanges(display);
 }
+
+bool SetScreenSize(Display *display, int width, int height) {
+    const Window root = DefaultRootWindow(display);
+    XRRScreenConfiguration *config = XRRGetScreenInfo(display, root);
+    if (!config) return false;
+    int count = 0;
+    const XRRScreenSize *sizes = XRRConfigSizes(config, &count);
+    Rotation rotation = RR_Rotate_0;
+    XRRConfigCurrentConfiguration(config, &rotation);
+    Status status = BadValue;
+    for (int i = 0; i < count; ++i) {
+        if (sizes[i].width == width && sizes[i].height == height)
+            status = XRRSetScreenConfig(display, config, root, i, rotation, CurrentTime);
+    }
+    XRRFreeScreenConfigInfo(config);
+    return status == Success;
+}
