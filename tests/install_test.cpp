@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -27,15 +28,6 @@ namespace {
 
 const std::string source = RAINFIELD_SOURCE_DIR;
 const std::string prefix = "/opt/rainfield";
-
-std::string MakeFolder(const char *what) {
-    std::string name = std::string("/tmp/rainfield-") + what + "-XXXXXX";
-    if (!mkdtemp(name.data())) {
-        ADD_FAILURE() << "cannot make a folder in /tmp";
-        return {};
-    }
-    return name;
-}
 
 // make install's and make uninstall's own script, which the two run after building.
 CommandResult Installer(const char *action, const std::string &destdir) {
@@ -56,7 +48,8 @@ Tree installed{"make install"}, unpacked{"the Debian package"};
 class Installations : public ::testing::Environment {
   public:
     void SetUp() override {
-        installed.root = MakeFolder("install");
+        installRoot.emplace("install");
+        installed.root = installRoot->path;
         const auto install = Installer("install", installed.root);
         ASSERT_EQ(install.exitCode, 0) << install.output;
         const std::string top = installed.root + prefix;
@@ -68,7 +61,8 @@ class Installations : public ::testing::Environment {
             std::string(RAINFIELD_DIST_DIR "/rainfield_" RAINFIELD_VERSION "_") +
             RAINFIELD_DEB_ARCHITECTURE ".deb";
         ASSERT_TRUE(fs::exists(deb)) << deb << " is not there: make package makes it";
-        unpacked.root = MakeFolder("deb");
+        debRoot.emplace("deb");
+        unpacked.root = debRoot->path;
         const auto unpack = RunCommand({"dpkg-deb", "-x", deb, unpacked.root}, patience);
         ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
         unpacked.program = unpacked.root + "/usr/games/rainfield";
@@ -76,11 +70,12 @@ class Installations : public ::testing::Environment {
         unpacked.desktopEntry = unpacked.root + "/usr/share/applications/rainfield.desktop";
     }
     void TearDown() override {
-        for (const Tree *tree : {&installed, &unpacked}) {
-            std::error_code error;
-            if (!tree->root.empty()) fs::remove_all(tree->root, error);
-        }
+        installRoot.reset();
+        debRoot.reset();
     }
+
+  private:
+    std::optional<TemporaryFolder> installRoot, debRoot;
 };
 
 [[maybe_unused]] const auto *environment = ::testing::AddGlobalTestEnvironment(new Installations);
@@ -117,7 +112,8 @@ TEST(Install, PutsTheExpectedTreeUnderThePrefix) {
 }
 
 TEST(Install, UninstallTakesAwayWhatItPutAndNothingElse) {
-    const std::string root = MakeFolder("uninstall");
+    const TemporaryFolder folder("uninstall");
+    const std::string &root = folder.path;
     // Other programs' files in the folders it shares with them.
     const std::string top = root + prefix;
     for (const char *other : {"/bin/other", "/share/man/man6/other.6.gz"}) {
@@ -141,7 +137,6 @@ TEST(Install, UninstallTakesAwayWhatItPutAndNothingElse) {
     // A second time there is nothing left to take.
     EXPECT_EQ(Installer("uninstall", root).exitCode, 0);
     EXPECT_EQ(FilesBelow(root), left);
-    fs::remove_all(root);
 }
 
 // The value of a key in a desktop entry's main group.
@@ -203,7 +198,8 @@ TEST_F(InstalledProgram, KilledFullscreenItsInstalledGuardianGivesTheDisplayBack
 
 TEST(InstallDeps, WithoutAptGetStopsAtOnceNamingOtherSystemsPackages) {
     // A search path that has bash and nothing else.
-    const std::string bin = MakeFolder("no-apt");
+    const TemporaryFolder folder("no-apt");
+    const std::string &bin = folder.path;
     fs::create_symlink("/bin/bash", bin + "/bash");
     const auto run = RunCommand({"bash", source + "/scripts/install-deps.sh", "build", "run"},
                                 patience, {{"PATH", bin}});
@@ -213,7 +209,6 @@ TEST(InstallDeps, WithoutAptGetStopsAtOnceNamingOtherSystemsPackages) {
           "SDL2-devel", "Arch:   sudo pacman -S --needed ", "sdl2", "SKIP_DEPS=1"})
         EXPECT_NE(run.output.find(said), std::string::npos) << said << " in:\n" << run.output;
     EXPECT_EQ(run.output.find("command not found"), std::string::npos) << run.output;
-    fs::remove_all(bin);
 }
 
 } // namespace

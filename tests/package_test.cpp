@@ -41,21 +41,9 @@ const std::string zipTop = "rainfield-" + version + "-windows-x86_64";
 }
 
 // A temporary folder, removed with the test.
-struct Folder {
-    std::string path;
-    Folder() {
-        char name[] = "/tmp/rainfield-package-XXXXXX";
-        if (mkdtemp(name)) path = name;
-    }
-    ~Folder() {
-        std::error_code error;
-        if (!path.empty()) fs::remove_all(path, error);
-    }
-};
-
 // The Debian package unpacked into a folder.
-struct Unpacked : Folder {
-    Unpacked() {
+struct Unpacked : TemporaryFolder {
+    Unpacked() : TemporaryFolder("package") {
         const auto unpack = RunCommand({"dpkg-deb", "-x", deb, path}, patience);
         EXPECT_EQ(unpack.exitCode, 0) << unpack.output;
     }
@@ -183,7 +171,7 @@ TEST(DebianPackage, ManualPageShowsWithoutWarnings) {
 TEST(Tarball, HoldsThePlainPrefixTree) {
     const std::string tarball = std::string(RAINFIELD_DIST_DIR "/") + tarballTop + ".tar.gz";
     ASSERT_TRUE(Made(tarball));
-    const Folder folder;
+    const TemporaryFolder folder("package");
     const auto unpack = RunCommand({"tar", "-xzf", tarball, "-C", folder.path}, patience);
     ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
     // One folder, holding what make install puts under a prefix.
@@ -212,7 +200,7 @@ class WindowsZip : public ::testing::Test {
         RemoveWinePrefix(winePrefix);
     }
     const std::string zip = std::string(RAINFIELD_DIST_DIR "/") + zipTop + ".zip";
-    Folder folder;
+    TemporaryFolder folder{"package"};
     std::string program;
     // For running it under Wine.
     std::string winePrefix;

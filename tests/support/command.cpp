@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -70,6 +71,20 @@ CommandResult RunCommand(const std::vector<std::string> &command, double seconds
     close(out[0]);
     if (ended) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+TemporaryFolder::TemporaryFolder(const char *what) {
+    std::string name = std::string("/tmp/rainfield-") + what + "-XXXXXX";
+    if (mkdtemp(name.data())) {
+        path = name;
+    } else {
+        ADD_FAILURE() << "mkdtemp " << name << ": " << std::strerror(errno);
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code error;
+    if (!path.empty()) std::filesystem::remove_all(path, error);
 }
 
 std::string FileText(const std::string &path) {

@@ -17,6 +17,16 @@ struct CommandResult {
 CommandResult RunCommand(const std::vector<std::string> &command, double seconds,
                          const std::vector<std::pair<std::string, std::string>> &environment = {});
 
+// A folder of the test's own, /tmp/rainfield-<what>-XXXXXX, taken away with all it holds when
+// it goes; its path is empty, with a failure, if it could not be made.
+struct TemporaryFolder {
+    explicit TemporaryFolder(const char *what);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder &) = delete;
+    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+    std::string path;
+};
+
 // The whole content of the file; empty if it cannot be read.
 std::string FileText(const std::string &path);
 // The lines of a text, without their line ends.
