@@ -29,6 +29,10 @@ bool PlatformStartup() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A fullscreen window stays up when focus moves, as a Win32 popup does.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // NOTE: a write to the X server after it has gone raises SIGPIPE in whichever thread made
+    // it, Mesa's among them, and would end the program by that signal. Ignored, the write
+    // fails with EPIPE and Xlib's I/O error handler says the connection broke and exits 1.
+    std::signal(SIGPIPE, SIG_IGN);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "rainfield: cannot open the display (SDL_Init: %s)\n", SDL_GetError());
         return false;
