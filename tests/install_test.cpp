@@ -3,7 +3,7 @@
 // run from it works: windowed to the end, and on a server that really switches, fullscreen
 // and then killed, when the guardian installed with it gives the display back.
 #include "support/command.h"
-#include "support/desktop_test.h"
+#include "support/installed_program.h"
 #include "support/installed_tree.h"
 #include "support/wait.h"
 #include "support/xserver.h"
@@ -11,11 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #ifndef RAINFIELD_SOURCE_DIR
@@ -35,47 +33,39 @@ CommandResult Installer(const char *action, const std::string &destdir) {
                       10 * patience, {{"DESTDIR", destdir}});
 }
 
-// One installation of each kind for the whole run.
-struct Tree {
-    const char *name = "";
-    std::string root = {};    // where it was put
-    std::string program = {}; // the program in it
-    std::string guardian = {};
-    std::string desktopEntry = {};
-};
-Tree installed{"make install"}, unpacked{"the Debian package"};
+// One installation of each kind for the whole run: where make install put its tree, and the
+// program, guardian and desktop entry in it and in the unpacked Debian package.
+std::string installRoot;
+ProgramTree installed, unpacked;
 
 class Installations : public ::testing::Environment {
   public:
     void SetUp() override {
-        installRoot.emplace("install");
-        installed.root = installRoot->path;
-        const auto install = Installer("install", installed.root);
+        installFolder.emplace("install");
+        installRoot = installFolder->path;
+        const auto install = Installer("install", installRoot);
         ASSERT_EQ(install.exitCode, 0) << install.output;
-        const std::string top = installed.root + prefix;
-        installed.program = top + "/bin/rainfield";
-        installed.guardian = top + "/lib/rainfield/rainfield-guardian";
-        installed.desktopEntry = top + "/share/applications/rainfield.desktop";
+        installed = UnderPrefix("make install", installRoot + prefix);
 
         const std::string deb =
             std::string(RAINFIELD_DIST_DIR "/rainfield_" RAINFIELD_VERSION "_") +
             RAINFIELD_DEB_ARCHITECTURE ".deb";
         ASSERT_TRUE(fs::exists(deb)) << deb << " is not there: make package makes it";
-        debRoot.emplace("deb");
-        unpacked.root = debRoot->path;
-        const auto unpack = RunCommand({"dpkg-deb", "-x", deb, unpacked.root}, patience);
+        debFolder.emplace("deb");
+        const std::string root = debFolder->path;
+        const auto unpack = RunCommand({"dpkg-deb", "-x", deb, root}, patience);
         ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
-        unpacked.program = unpacked.root + "/usr/games/rainfield";
-        unpacked.guardian = unpacked.root + "/usr/lib/rainfield/rainfield-guardian";
-        unpacked.desktopEntry = unpacked.root + "/usr/share/applications/rainfield.desktop";
+        unpacked = {"the Debian package", root + "/usr/games/rainfield",
+                    root + "/usr/lib/rainfield/rainfield-guardian",
+                    root + "/usr/share/applications/rainfield.desktop"};
     }
     void TearDown() override {
-        installRoot.reset();
-        debRoot.reset();
+        installFolder.reset();
+        debFolder.reset();
     }
 
   private:
-    std::optional<TemporaryFolder> installRoot, debRoot;
+    std::optional<TemporaryFolder> installFolder, debFolder;
 };
 
 [[maybe_unused]] const auto *environment = ::testing::AddGlobalTestEnvironment(new Installations);
@@ -85,9 +75,9 @@ TEST(Install, PutsTheExpectedTreeUnderThePrefix) {
     std::vector<InstalledFile> expected;
     for (const InstalledFile &file : plainInstallation)
         expected.push_back({prefix.substr(1) + "/" + file.path, file.mode});
-    EXPECT_EQ(FilesBelow(installed.root), expected);
+    EXPECT_EQ(FilesBelow(installRoot), expected);
 
-    const std::string top = installed.root + prefix;
+    const std::string top = installRoot + prefix;
     EXPECT_EQ(FileText(installed.desktopEntry), FileText(source + "/data/rainfield.desktop"));
     for (const char *size : {"256", "48"}) {
         EXPECT_EQ(
@@ -139,61 +129,20 @@ TEST(Install, UninstallTakesAwayWhatItPutAndNothingElse) {
     EXPECT_EQ(FilesBelow(root), left);
 }
 
-// The value of a key in a desktop entry's main group.
-std::string DesktopValue(const std::string &entry, const std::string &key) {
-    for (const std::string &line : LinesOf(FileText(entry))) {
-        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    }
-    return {};
-}
-
-class InstalledProgram : public DesktopTest {
-  protected:
-    void TearDown() override {
-        if (HasFailure()) std::printf("its standard error:\n%s\n", ErrorText(program).c_str());
-        DesktopTest::TearDown();
-    }
-};
+class InstalledProgram : public InstalledProgramTest {};
 
 TEST_F(InstalledProgram, RunsInAWindowAndEndsWithEsc) {
-    Connect(StartXvfb("1024x768x24"));
-    for (const Tree *tree : {&installed, &unpacked}) {
-        SCOPED_TRACE(tree->name);
-        program = StartProgram({.binary = tree->program});
-        Answer("Start FullScreen?", "Escape");
-        const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
-        ASSERT_NE(window, 0u);
-        // The desktop knows the running window for the installed entry's by its class.
-        EXPECT_EQ(WindowClass(display, window), DesktopValue(tree->desktopEntry, "StartupWMClass"));
-        PressKey(display, window, "Escape");
-        EXPECT_EQ(WaitForExit(program, patience), 0);
-        ForgetProgram(program);
-    }
+    ASSERT_NO_FATAL_FAILURE(Connect(StartXvfb("1024x768x24")));
+    for (const ProgramTree *tree : {&installed, &unpacked})
+        ASSERT_NO_FATAL_FAILURE(RunInAWindowToEsc(*tree));
 }
 
 TEST_F(InstalledProgram, KilledFullscreenItsInstalledGuardianGivesTheDisplayBack) {
-    // The guardian outlives the program; orphaned, it comes here, to be seen to end.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const XServer xorg = StartDummyXorg();
     if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-    Connect(xorg);
-    for (const Tree *tree : {&installed, &unpacked}) {
-        SCOPED_TRACE(tree->name);
-        program = StartProgram({.binary = tree->program});
-        Answer("Start FullScreen?", "Return");
-        ASSERT_NE(WaitForDrawnWindow(display, "Purlen 1.2"), 0u);
-        EXPECT_TRUE(ScreenBecomes(display, 512, 384, patience));
-        pid_t guardian = -1;
-        ASSERT_TRUE(
-            WaitFor("the guardian installed with the program (" + tree->guardian + ")", patience,
-                    [&] { return (guardian = ChildRunning(program.pid, tree->guardian)) > 0; }));
-        kill(program.pid, SIGKILL);
-        EXPECT_EQ(WaitForExit(program, patience), 128 + SIGKILL);
-        EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
-        EXPECT_TRUE(
-            WaitFor("the guardian to end", patience, [&] { return ProcessEnded(guardian); }));
-        ForgetProgram(program);
-    }
+    ASSERT_NO_FATAL_FAILURE(Connect(xorg));
+    for (const ProgramTree *tree : {&installed, &unpacked})
+        ASSERT_NO_FATAL_FAILURE(KillFullscreen(*tree));
 }
 
 TEST(InstallDeps, WithoutAptGetStopsAtOnceNamingOtherSystemsPackages) {

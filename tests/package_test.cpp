@@ -1,9 +1,11 @@
 // The packages that make package writes to dist/, checked with the tools of their ecosystems:
 // the Debian package with lintian, desktop-file-validate and man, and its list of contents;
-// the tarball's tree; and the Windows .zip, whose program carries its icon, version and
-// manifest and, under Wine, asks its start question and runs.
+// the tarball's tree, and its program run from where it was unpacked, as the installed one is
+// run (tests/install_test.cpp); and the Windows .zip, whose program carries its icon, version
+// and manifest and, under Wine, asks its start question and runs.
 #include "support/command.h"
 #include "support/desktop.h"
+#include "support/installed_program.h"
 #include "support/installed_tree.h"
 #include "support/wait.h"
 #include "support/wine.h"
@@ -168,18 +170,38 @@ TEST(DebianPackage, ManualPageShowsWithoutWarnings) {
     EXPECT_EQ(changelog.output.rfind("rainfield (" + version + ") ", 0), 0u) << changelog.output;
 }
 
-TEST(Tarball, HoldsThePlainPrefixTree) {
+// The tarball unpacked into a folder, and the program, guardian and desktop entry in it.
+class Tarball : public InstalledProgramTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Made(tarball));
+        const auto unpack = RunCommand({"tar", "-xzf", tarball, "-C", folder.path}, patience);
+        ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
+    }
     const std::string tarball = std::string(RAINFIELD_DIST_DIR "/") + tarballTop + ".tar.gz";
-    ASSERT_TRUE(Made(tarball));
-    const TemporaryFolder folder("package");
-    const auto unpack = RunCommand({"tar", "-xzf", tarball, "-C", folder.path}, patience);
-    ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
+    TemporaryFolder folder{"package"};
+    const ProgramTree tree = UnderPrefix("the tarball", folder.path + "/" + tarballTop);
+};
+
+TEST_F(Tarball, HoldsThePlainPrefixTree) {
     // One folder, holding what make install puts under a prefix.
     std::vector<std::string> top;
     for (const auto &entry : fs::directory_iterator(folder.path))
         top.push_back(entry.path().filename().string());
     EXPECT_EQ(top, std::vector<std::string>{tarballTop});
     EXPECT_EQ(FilesBelow(folder.path + "/" + tarballTop), plainInstallation);
+}
+
+TEST_F(Tarball, ProgramRunsInAWindowAndEndsWithEsc) {
+    ASSERT_NO_FATAL_FAILURE(Connect(StartXvfb("1024x768x24")));
+    RunInAWindowToEsc(tree);
+}
+
+TEST_F(Tarball, ProgramKilledFullscreenTheGuardianBesideItGivesTheDisplayBack) {
+    const XServer xorg = StartDummyXorg();
+    if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+    ASSERT_NO_FATAL_FAILURE(Connect(xorg));
+    KillFullscreen(tree);
 }
 
 class WindowsZip : public ::testing::Test {

@@ -1,6 +1,7 @@
-// The pictures of the rain: the ones make run takes where there is no display, and the ones
-// committed from such a run for the README and the icon. Each shows the surface shaded by its
-// ripples (a flat frame measures 0) and a drop in the air.
+// The pictures of the rain: the ones make run takes where there is no display (through the
+// script that takes them, into a folder of the test's own, and through make run's own script,
+// into the build tree), and the ones committed from such a run for the README and the icon.
+// Each shows the surface shaded by its ripples (a flat frame measures 0) and a drop in the air.
 #include "support/command.h"
 #include "support/picture_file.h"
 #include "support/wait.h"
@@ -28,19 +29,9 @@ std::vector<Picture> Read(const std::string &path) {
     return frames;
 }
 
-TEST(Pictures, MakeRunWithoutADisplaySavesRain) {
-    char folder[] = "/tmp/rainfield-pictures-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string out = folder;
-    // The script waits for the program's windows and for a shaded frame itself, each with a
-    // deadline; this is the deadline for all of it.
-    const auto run =
-        RunCommand({"bash", RAINFIELD_SOURCE_DIR "/scripts/headless-run.sh", RAINFIELD_BINARY, out},
-                   10 * patience);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    std::printf("%s", run.output.c_str());
-
-    const auto still = Read(out + "/rainfield.png");
+// The still picture and the animation of a run without a display, in this folder.
+void ExpectRain(const std::string &folder) {
+    const auto still = Read(folder + "/rainfield.png");
     ASSERT_EQ(still.size(), 1u);
     EXPECT_EQ(still[0].width, 512);
     EXPECT_EQ(still[0].height, 384);
@@ -49,7 +40,7 @@ TEST(Pictures, MakeRunWithoutADisplaySavesRain) {
 
     // The animation's colours are reduced to a palette, which shades some frames more: only
     // its drops are read off it.
-    const auto animation = Read(out + "/rainfield.gif");
+    const auto animation = Read(folder + "/rainfield.gif");
     EXPECT_EQ(animation.size(), 30u);
     int withDrops = 0;
     for (const Picture &frame : animation) {
@@ -61,7 +52,41 @@ TEST(Pictures, MakeRunWithoutADisplaySavesRain) {
     std::printf("still picture: shading %.1f per mille, %d drop lines; animation: %d of %zu "
                 "frames with a drop\n",
                 ShadingSteps(still[0]), DropLines(still[0]), withDrops, animation.size());
-    std::filesystem::remove_all(out);
+}
+
+TEST(Pictures, MakeRunWithoutADisplaySavesRain) {
+    const TemporaryFolder folder("pictures");
+    ASSERT_FALSE(folder.path.empty());
+    // The script waits for the program's windows and for a shaded frame itself, each with a
+    // deadline; this is the deadline for all of it.
+    const auto run = RunCommand(
+        {"bash", RAINFIELD_SOURCE_DIR "/scripts/headless-run.sh", RAINFIELD_BINARY, folder.path},
+        10 * patience);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::printf("%s", run.output.c_str());
+    ExpectRain(folder.path);
+}
+
+// What make run runs once it has built: scripts/run.sh, which runs the program of build/ and,
+// with no display, leaves its pictures there.
+TEST(MakeRun, WithoutADisplaySavesRainInTheBuildTree) {
+    const std::string build = RAINFIELD_SOURCE_DIR "/build";
+    std::error_code error;
+    if (!std::filesystem::equivalent(RAINFIELD_BUILD_DIR, build, error))
+        GTEST_SKIP() << "make run runs " << build << "'s program, not this build's";
+    // Pictures of an earlier run would pass for this one's.
+    for (const char *name : {"/rainfield.png", "/rainfield.gif"}) {
+        std::filesystem::remove(build + name, error);
+        ASSERT_FALSE(std::filesystem::exists(build + name))
+            << build + name << ": " << error.message();
+    }
+    const auto run = RunCommand(
+        {"env", "-u", "DISPLAY", "SKIP_DEPS=1", "bash", RAINFIELD_SOURCE_DIR "/scripts/run.sh"},
+        10 * patience);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::printf("%s", run.output.c_str());
+    EXPECT_NE(run.output.find("No display here"), std::string::npos) << run.output;
+    ExpectRain(build);
 }
 
 TEST(Pictures, CommittedPicturesShowRain) {

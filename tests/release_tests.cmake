@@ -15,9 +15,16 @@ endif()
 add_executable(pictures_test pictures_test.cpp)
 target_link_libraries(pictures_test PRIVATE picture_file command GTest::gtest GTest::gtest_main)
 target_compile_definitions(pictures_test PRIVATE
-  RAINFIELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RAINFIELD_BINARY="$<TARGET_FILE:rainfield>")
+  RAINFIELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RAINFIELD_BUILD_DIR="${PROJECT_BINARY_DIR}"
+  RAINFIELD_BINARY="$<TARGET_FILE:rainfield>")
 add_dependencies(pictures_test rainfield picture_measure)
-add_test(NAME pictures COMMAND pictures_test)
+add_test(NAME pictures COMMAND pictures_test --gtest_filter=-MakeRun.*)
+# make run's own script runs build/'s program and leaves the pictures there, so only the plain
+# build runs it; alone, as make run is run, with no other test's programs beside it.
+if(PROJECT_BINARY_DIR STREQUAL "${PROJECT_SOURCE_DIR}/build")
+  add_test(NAME pictures_make_run COMMAND pictures_test --gtest_filter=MakeRun.*)
+  set_tests_properties(pictures_make_run PROPERTIES RUN_SERIAL TRUE)
+endif()
 
 # The packages, as make package writes them.
 set(RAINFIELD_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH

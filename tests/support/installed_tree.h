@@ -1,5 +1,6 @@
 // What an installation under a plain prefix holds, as make install lays it out and the tarball
-// carries it: each file below the prefix with its mode, in the order of their paths.
+// carries it: each file below the prefix with its mode, in the order of their paths; and where
+// the program, its guardian and its desktop entry are in an installed tree.
 #pragma once
 
 #include <algorithm>
@@ -45,4 +46,18 @@ inline std::vector<InstalledFile> FilesBelow(const std::string &root) {
     std::sort(files.begin(), files.end(),
               [](const InstalledFile &a, const InstalledFile &b) { return a.path < b.path; });
     return files;
+}
+
+// The program, its guardian and its desktop entry, where one installation has put them.
+struct ProgramTree {
+    const char *name = ""; // what put them there, for a failure to name
+    std::string program = {};
+    std::string guardian = {};
+    std::string desktopEntry = {};
+};
+
+// The ones below a plain prefix, at this folder.
+inline ProgramTree UnderPrefix(const char *name, const std::string &top) {
+    return {name, top + "/bin/rainfield", top + "/lib/rainfield/rainfield-guardian",
+            top + "/share/applications/rainfield.desktop"};
 }
