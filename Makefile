@@ -85,6 +85,7 @@ bench: build windows
 	./build/bench/model_bench
 	./build/bench/frame_bench
 	./build/bench/wine_frame_bench
+	./build/bench/exit_bench
 
 # The model for ten million frames with a drop every frame (some minutes).
 soak: build

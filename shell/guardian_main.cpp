@@ -4,7 +4,8 @@
 // program ends while its mode is still on the screen (killed, crashed, or any other way that
 // skips its own clean-up), puts the desktop's mode back through XRandR. It ends as soon as
 // the program gives the mode back itself, or when its own X connection breaks: with the
-// server gone there is no mode left to put right. guardian.h describes the pipes.
+// server gone there is no mode left to put right. guardian.h describes the pipes, and the
+// exit statuses that say which of these ways it ended.
 #include "guardian.h"
 #include "x11_modes.h"
 
@@ -36,7 +37,7 @@ bool ReadAll(int fd, void *buffer, size_t size) {
 
 // The server is gone, and with it every mode there was to give back.
 int OnConnectionLost(Display *) {
-    _exit(0);
+    _exit(guardianServerGoneExit);
 }
 
 // True if the screen still shows what the program made of it: its mode on the CRTC, or the
@@ -48,16 +49,19 @@ bool StillSwitched(const ScreenMode &now, const GuardianOrder &order) {
                                               now.screenHeight != order.desktop.screenHeight);
 }
 
-bool GiveModeBack(Display *display, const GuardianOrder &order) {
+// The program has ended without a word: the desktop's mode back if the screen still shows
+// the program's; the guardian's exit status.
+int GiveModeBack(Display *display, const GuardianOrder &order) {
     ScreenMode now;
-    if (!ReadCrtcMode(display, order.switched.crtc, now) || !StillSwitched(now, order)) return true;
+    if (!ReadCrtcMode(display, order.switched.crtc, now) || !StillSwitched(now, order))
+        return guardianNothingLeftExit;
     const char *failed = nullptr;
     if (SetScreenMode(display, order.desktop, failed) && ScreenShows(display, order.desktop))
-        return true;
+        return guardianGaveBackExit;
     std::fprintf(stderr, "%s: cannot give %s its %d x %d mode back (%s failed)\n", guardianFileName,
                  displayName, order.desktop.width, order.desktop.height,
                  failed ? failed : "the mode did not take");
-    return false;
+    return guardianFailedExit;
 }
 
 } // namespace
@@ -65,7 +69,7 @@ bool GiveModeBack(Display *display, const GuardianOrder &order) {
 int main(int argc, char **argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s <order fd> <reply fd> <display>\n", guardianFileName);
-        return 2;
+        return guardianUsageExit;
     }
     const int orderFd = std::atoi(argv[1]);
     int replyFd = std::atoi(argv[2]);
@@ -86,13 +90,13 @@ int main(int argc, char **argv) {
     Display *display = XOpenDisplay(displayName);
     if (!display || !HasScreenModes(display)) {
         std::fprintf(stderr, "%s: cannot open %s with XRandR 1.3\n", guardianFileName, displayName);
-        return 1;
+        return guardianFailedExit;
     }
     char tag = 0;
     GuardianOrder order;
     // The program ended before it said what to watch: it switched nothing.
     if (!ReadAll(orderFd, &tag, 1) || tag != watchTag || !ReadAll(orderFd, &order, sizeof order))
-        return 0;
+        return guardianNothingLeftExit;
     while (write(replyFd, &readyTag, 1) < 0 && errno == EINTR) {
     }
     close(replyFd);
@@ -104,7 +108,7 @@ int main(int argc, char **argv) {
             if (errno == EINTR) continue;
             // The program may still be showing its mode, so it is not taken away here.
             std::fprintf(stderr, "%s: poll failed: %s\n", guardianFileName, std::strerror(errno));
-            return 1;
+            return guardianFailedExit;
         }
         // Anything from the server is read, and a broken connection ends here.
         if (watched[1].revents) {
@@ -115,10 +119,10 @@ int main(int argc, char **argv) {
         if (!watched[0].revents) continue;
         // End of file: the program has ended, and did not say it gave the mode back.
         GuardianOrder next;
-        if (!ReadAll(orderFd, &tag, 1)) return GiveModeBack(display, order) ? 0 : 1;
-        if (tag == doneTag) return 0;
+        if (!ReadAll(orderFd, &tag, 1)) return GiveModeBack(display, order);
+        if (tag == doneTag) return guardianToldExit;
         if (tag != watchTag || !ReadAll(orderFd, &next, sizeof next))
-            return GiveModeBack(display, order) ? 0 : 1;
+            return GiveModeBack(display, order);
         order = next;
     }
 }

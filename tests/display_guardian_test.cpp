@@ -1,8 +1,14 @@
 // The real program on an X server that really changes its mode (Xorg with the dummy driver,
 // modes 1024 x 768 and 512 x 384): the screen is switched when the program asks, stays
 // switched while the window is minimised, and is given back however the program ends, by the
-// program itself or, when it cannot, by its display guardian. The guardian is followed by its
-// own process id: other rainfield programs may run beside this test.
+// program itself or, when it cannot, by its display guardian. Which of the two gave it back is
+// proven, not guessed: the guardian is stopped (SIGSTOP) across the way out, so that only the
+// program can give the display back meanwhile, and then let go on; its exit status
+// (guardian.h) says whether it was told or gave the mode back itself. The guardian is followed
+// by its own process id: other rainfield programs may run beside this test. Every wait is for
+// a condition, with the suite's patience; how fast the display comes back is a figure of the
+// benchmarks (bench/exit_bench).
+#include "guardian.h"
 #include "support/desktop_test.h"
 #include "support/screen_changes.h"
 #include "support/wait.h"
@@ -16,6 +22,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,23 +48,53 @@ pid_t GuardianOf(pid_t program) {
 struct Guardian {
     pid_t pid = -1;
     bool ended = false;
-    int exitCode = -1; // when this test reaped it
+    int exitCode = -1; // once seen: reaped here, or read from its zombie
 };
 
-// True once the guardian has ended: reaped here, where an orphaned guardian comes (this test
-// adopts its descendants' orphans), or a zombie of a program that still runs, or gone.
+// The process's state letter, and its wait status once it is a zombie (from /proc/<pid>/stat:
+// the third field and the 52nd); false if there is no such process.
+bool ReadStat(pid_t pid, char &state, int &status) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(file, text)) return false;
+    // The name in parentheses may hold spaces and parentheses of its own.
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) return false;
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string field;
+    for (int number = 3; fields >> field; ++number) {
+        if (number == 3) state = field[0];
+        if (number == 52) status = std::stoi(field);
+    }
+    return true;
+}
+
+int CodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// True once the guardian has ended, with its exit code when it can be seen: reaped here, where
+// an orphaned guardian comes (this test adopts its descendants' orphans), or a zombie that its
+// program has not reaped yet. A guardian the program has reaped has ended with no code seen.
 bool HasEnded(Guardian &guardian) {
     if (guardian.ended) return true;
     // With no guardian found, a wait for pid -1 would reap any child of the test.
     if (guardian.pid <= 0 || !RunsNoProgram(guardian.pid)) return false;
-    // Reaped here for its code when it is this test's, after the program has gone.
     int status = 0;
     const pid_t reaped = waitpid(guardian.pid, &status, WNOHANG);
     // NOTE: a process on its way out has no program file some time before it is a zombie;
-    // a child of this test in that state is not reaped yet, and its code is still to come.
+    // in that state its code is still to come, whoever's child it is.
     if (reaped == 0) return false;
-    if (reaped == guardian.pid)
-        guardian.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (reaped == guardian.pid) {
+        guardian.exitCode = CodeOf(status);
+    } else {
+        char state = 0;
+        status = 0;
+        if (ReadStat(guardian.pid, state, status)) {
+            if (state != 'Z') return false;
+            guardian.exitCode = CodeOf(status);
+        }
+    }
     return guardian.ended = true;
 }
 
@@ -69,9 +107,21 @@ Guardian WaitForGuardian(const Program &program) {
     return guardian;
 }
 
-::testing::AssertionResult EndsWithin(Guardian &guardian, double seconds) {
-    return WaitFor("the guardian " + std::to_string(guardian.pid) + " to end", seconds,
+::testing::AssertionResult Ends(Guardian &guardian) {
+    return WaitFor("the guardian " + std::to_string(guardian.pid) + " to end", patience,
                    [&] { return HasEnded(guardian); });
+}
+
+// What an exit code of the guardian's says, for the report of a run.
+const char *Outcome(int code) {
+    switch (code) {
+    case guardianToldExit: return "told";
+    case guardianGaveBackExit: return "gave it back";
+    case guardianNothingLeftExit: return "found nothing to give back";
+    case guardianServerGoneExit: return "lost its server";
+    case -1: return "code unseen";
+    default: return "FAILED";
+    }
 }
 
 // Waits until the window shows frames being drawn over all of it: two pictures one after the
@@ -120,11 +170,35 @@ bool AsksForFullscreenState(Display *display, Window window) {
 class RealModes : public DesktopTest {
   protected:
     void SetUp() override {
-        // Orphans come here, so that a guardian whose program has gone is seen to end.
+        // Orphans come here, so that a guardian whose program has gone is seen to end, and
+        // its exit code with it.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         XServer xorg = StartDummyXorg();
         if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
         Connect(xorg);
+    }
+    void TearDown() override {
+        // A guardian left stopped by a failure goes on, and ends with its program.
+        LetGo();
+        DesktopTest::TearDown();
+    }
+
+    // Stops the guardian, and waits until it is stopped: while it is, whatever gives the
+    // display back is the program.
+    void Hold(const Guardian &guardian) {
+        ASSERT_GT(guardian.pid, 0) << "no guardian to stop";
+        ASSERT_EQ(kill(guardian.pid, SIGSTOP), 0);
+        held = guardian.pid;
+        EXPECT_TRUE(WaitFor("the guardian " + std::to_string(held) + " stopped", patience, [&] {
+            char state = 0;
+            int status = 0;
+            return ReadStat(held, state, status) && state == 'T';
+        }));
+    }
+    // Lets the stopped guardian go on.
+    void LetGo() {
+        if (held > 0) kill(held, SIGCONT);
+        held = -1;
     }
 
     // Answers Yes to the start question, and waits for the fullscreen window on a 512 x 384
@@ -136,6 +210,8 @@ class RealModes : public DesktopTest {
         guardian = WaitForGuardian(program);
         return window;
     }
+
+    pid_t held = -1; // the guardian stopped, if one is
 };
 
 TEST_F(RealModes, SwitchIsMadeBeforeTheWindowAndCoveredByIt) {
@@ -152,7 +228,7 @@ TEST_F(RealModes, SwitchIsMadeBeforeTheWindowAndCoveredByIt) {
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
     EXPECT_TRUE(ScreenBecomes(display, 1024, 768, 0));
-    EXPECT_TRUE(EndsWithin(guardian, 1.0));
+    EXPECT_TRUE(Ends(guardian));
 }
 
 TEST_F(RealModes, SwitchRefusedByTheServerOffersAWindowOnTheUnchangedDesktop) {
@@ -212,11 +288,12 @@ TEST_F(RealModes, MinimisedFullscreenKeepsTheMode) {
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
     EXPECT_TRUE(ScreenBecomes(display, 1024, 768, 0));
-    EXPECT_TRUE(EndsWithin(guardian, 1.0));
+    EXPECT_TRUE(Ends(guardian));
 }
 
-// Ways out that skip the program's own clean-up: the guardian gives the display back.
-TEST_F(RealModes, KilledOrCrashedGivesTheDisplayBack) {
+// Ways out that skip the program's own clean-up: the guardian gives the display back. It is
+// stopped across the program's end, and the screen keeps the program's mode until it goes on.
+TEST_F(RealModes, KilledOrCrashedTheGuardianGivesTheDisplayBack) {
     struct Way {
         const char *name;
         int signal;
@@ -236,10 +313,14 @@ TEST_F(RealModes, KilledOrCrashedGivesTheDisplayBack) {
         // Keys go to a window that draws: the loop looks at them between frames.
         for (int trip = 0; trip < way.roundTrips; ++trip) {
             ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+            Hold(guardian);
             window = SwitchWithF1(display, window);
             ASSERT_NE(window, 0u);
-            EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
-            EXPECT_TRUE(EndsWithin(guardian, patience)) << "told that the mode is back";
+            EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience))
+                << "given back by the program, its guardian stopped";
+            LetGo();
+            EXPECT_TRUE(Ends(guardian));
+            EXPECT_EQ(guardian.exitCode, guardianToldExit) << "told that the mode is back";
             EXPECT_EQ(GuardianOf(program.pid), -1) << "a window needs no guardian";
             ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
             window = SwitchWithF1(display, window);
@@ -250,22 +331,27 @@ TEST_F(RealModes, KilledOrCrashedGivesTheDisplayBack) {
             EXPECT_NE(guardian.pid, before) << "each switch has a guardian of its own";
         }
         ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
+        Hold(guardian);
         kill(way.wholeGroup ? -program.pid : program.pid, way.signal);
         const int code = WaitForExit(program, patience);
         EXPECT_EQ(code, 128 + way.signal) << "ends by its signal";
-        const auto back = ScreenBecomes(display, 1024, 768, 1.0);
+        EXPECT_TRUE(ScreenBecomes(display, 512, 384, 0))
+            << "nothing but the guardian gives the mode back, and it is stopped";
+        LetGo();
+        const auto back = ScreenBecomes(display, 1024, 768, patience);
         EXPECT_TRUE(back);
-        EXPECT_TRUE(EndsWithin(guardian, 1.0));
-        EXPECT_EQ(guardian.exitCode, 0) << "the guardian gave the mode back";
-        std::printf("way out %-32s exit %d, display back %s, guardian ended with %d\n", way.name,
-                    code, back ? "at 1024 x 768" : "NOT", guardian.exitCode);
+        EXPECT_TRUE(Ends(guardian));
+        EXPECT_EQ(guardian.exitCode, guardianGaveBackExit) << "the guardian gave the mode back";
+        std::printf("way out %-32s exit %d, display back %s, guardian %s (%d)\n", way.name, code,
+                    back ? "at 1024 x 768" : "NOT", Outcome(guardian.exitCode), guardian.exitCode);
         ForgetProgram(program);
     }
 }
 
 // The program's own ways out, from fullscreen: each gives the display back itself and tells
-// its guardian, which ends.
-TEST_F(RealModes, EveryWayOutGivesTheDisplayBackAndLeavesNoGuardian) {
+// its guardian, which ends. The guardian is stopped across each switch to a window and across
+// the way out, so the mode seen back by then is the program's doing.
+TEST_F(RealModes, EveryWayOutOfItsOwnGivesTheDisplayBackItselfAndTellsTheGuardian) {
     struct Way {
         const char *name;
         int signal;    // 0: by keys or the close box
@@ -301,17 +387,22 @@ TEST_F(RealModes, EveryWayOutGivesTheDisplayBackAndLeavesNoGuardian) {
             ASSERT_TRUE(DrawsWhole(display, window, 512, 384));
         }
         for (int i = 0; i < way.f1Presses; ++i) {
+            const bool toWindow = i % 2 == 0;
+            if (toWindow) Hold(guardian);
             PressKey(display, window, "F1");
             ASSERT_TRUE(WaitUntilGone(display, window, patience));
             if (way.failingContext == i + 2) break;
             window = WaitForWindow(display, "Drissa v1.1", patience);
             ASSERT_NE(window, 0u);
-            const bool toWindow = i % 2 == 0;
             EXPECT_TRUE(
                 ScreenBecomes(display, toWindow ? 1024 : 512, toWindow ? 768 : 384, patience))
                 << "after F1 " << i + 1;
             if (toWindow) {
-                EXPECT_TRUE(EndsWithin(guardian, patience));
+                // Let go once the window is there: the program has finished with it by then,
+                // and its code stays to be read until the next switch reaps it.
+                LetGo();
+                EXPECT_TRUE(Ends(guardian));
+                EXPECT_EQ(guardian.exitCode, guardianToldExit) << "after F1 " << i + 1;
                 EXPECT_EQ(GuardianOf(program.pid), -1);
             } else {
                 guardian = WaitForGuardian(program);
@@ -320,12 +411,15 @@ TEST_F(RealModes, EveryWayOutGivesTheDisplayBackAndLeavesNoGuardian) {
         }
         int expectedCode = 0;
         size_t expectedBoxes = 1;
+        // Fullscreen to the end: the guardian watches, and is stopped across the way out.
+        const bool watched = guardian.pid > 0 && !HasEnded(guardian);
+        if (watched) Hold(guardian);
         if (way.failingContext) {
             // The display is given back before the failure is told.
             const Window box = WaitForWindow(display, "ERROR", patience);
             ASSERT_NE(box, 0u);
             EXPECT_TRUE(ScreenBecomes(display, 1024, 768, 0));
-            EXPECT_TRUE(EndsWithin(guardian, patience));
+            EXPECT_TRUE(Ends(guardian));
             PressKey(display, box, "Return");
             expectedCode = 1;
             expectedBoxes = 2;
@@ -338,22 +432,27 @@ TEST_F(RealModes, EveryWayOutGivesTheDisplayBackAndLeavesNoGuardian) {
         }
         const int code = WaitForExit(program, patience);
         EXPECT_EQ(code, expectedCode);
-        // The program gave the mode back before it ended.
+        // The program gave the mode back before it ended, its guardian stopped.
         const auto back = ScreenBecomes(display, 1024, 768, 0);
         EXPECT_TRUE(back);
-        if (guardian.pid > 0) {
-            EXPECT_TRUE(EndsWithin(guardian, 1.0));
+        if (watched) {
+            LetGo();
+            EXPECT_TRUE(Ends(guardian));
+            EXPECT_EQ(guardian.exitCode, guardianToldExit) << "the program told its guardian";
+        } else if (guardian.pid > 0) {
+            EXPECT_TRUE(Ends(guardian));
         }
         const auto boxes = BoxesShown(program);
         EXPECT_EQ(boxes.size(), expectedBoxes);
         if (way.failingContext && boxes.size() == 2) {
             EXPECT_EQ(boxes[1], "ERROR|Can't Create A GL Rendering Context.|1");
         }
-        std::printf("way out %-24s exit %d, display back %s, %s\n", way.name, code,
+        std::printf("way out %-24s exit %d, display back %s, %s%s\n", way.name, code,
                     back ? "at 1024 x 768" : "NOT",
                     guardian.pid < 0 ? "no guardian"
-                    : guardian.ended ? "guardian ended"
-                                     : "guardian LEFT");
+                    : guardian.ended ? "guardian ended, "
+                                     : "guardian LEFT, ",
+                    guardian.pid < 0 ? "" : Outcome(guardian.exitCode));
         ForgetProgram(program);
     }
 }
@@ -379,8 +478,12 @@ TEST_F(RealModes, GuardianEndsWithTheXServer) {
         DisconnectDesktop(display);
         display = nullptr;
         StopXServer(server);
-        EXPECT_TRUE(EndsWithin(guardian, 1.0));
-        if (programStopped) kill(program.pid, SIGCONT);
+        EXPECT_TRUE(Ends(guardian));
+        if (programStopped) {
+            // A zombie its stopped program cannot reap yet: its code is there to read.
+            EXPECT_EQ(guardian.exitCode, guardianServerGoneExit);
+            kill(program.pid, SIGCONT);
+        }
         const int code = WaitForExit(program, patience);
         EXPECT_EQ(code, 1);
         EXPECT_TRUE(SaysXServerLost(ErrorText(program))) << ErrorText(program);

@@ -1,6 +1,8 @@
 // The display guardian on its own, on Xorg with the dummy driver: started by hand as the
 // program starts it, given orders as the program gives them, then left (as a program's end
-// leaves it), told that the mode is back, or cut off from its X server.
+// leaves it), told that the mode is back, or cut off from its X server. Each way ends with
+// its own exit status (guardian.h), which says what it did. Every wait is for a condition,
+// with the suite's patience; how fast it is lies with the benchmarks (bench/exit_bench).
 
 // The test framework before Xlib, whose macros (None, Bool) clash with its names.
 #include "support/wait.h"
@@ -89,8 +91,9 @@ void Leave(Started &g) {
     g.orderFd = -1;
 }
 
-::testing::AssertionResult EndsWithin(Started &g, double seconds) {
-    return WaitFor("the guardian to end", seconds, [&] {
+// Waits for it to end, and takes its exit status.
+::testing::AssertionResult Ends(Started &g) {
+    return WaitFor("the guardian to end", patience, [&] {
         int status = 0;
         if (g.ended || g.pid <= 0 || waitpid(g.pid, &status, WNOHANG) != g.pid) return g.ended;
         g.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -140,10 +143,10 @@ class GuardianAlone : public ::testing::Test {
         ASSERT_TRUE(Ready(guardian));
         Show(small);
     }
-    ::testing::AssertionResult Shows(const ScreenMode &mode, double seconds) {
+    ::testing::AssertionResult Shows(const ScreenMode &mode) {
         return WaitFor("the screen at " + std::to_string(mode.width) + " x " +
                            std::to_string(mode.height),
-                       seconds, [&] { return ScreenShows(display, mode); });
+                       patience, [&] { return ScreenShows(display, mode); });
     }
 
     XServer server;
@@ -155,9 +158,9 @@ class GuardianAlone : public ::testing::Test {
 TEST_F(GuardianAlone, LeftWithItsModeOnTheScreenGivesTheDesktopBack) {
     SwitchWatched();
     Leave(guardian);
-    EXPECT_TRUE(Shows(desktop, 1.0));
-    EXPECT_TRUE(EndsWithin(guardian, 1.0));
-    EXPECT_EQ(guardian.exitCode, 0);
+    EXPECT_TRUE(Shows(desktop));
+    EXPECT_TRUE(Ends(guardian));
+    EXPECT_EQ(guardian.exitCode, guardianGaveBackExit);
 }
 
 TEST_F(GuardianAlone, ALaterOrderReplacesTheFirst) {
@@ -165,24 +168,25 @@ TEST_F(GuardianAlone, ALaterOrderReplacesTheFirst) {
     Watch(guardian, {desktop, other});
     Show(other);
     Leave(guardian);
-    EXPECT_TRUE(Shows(desktop, 1.0));
-    EXPECT_TRUE(EndsWithin(guardian, 1.0));
+    EXPECT_TRUE(Shows(desktop));
+    EXPECT_TRUE(Ends(guardian));
+    EXPECT_EQ(guardian.exitCode, guardianGaveBackExit);
 }
 
 TEST_F(GuardianAlone, AModeChosenBySomeoneElseIsLeftAlone) {
     SwitchWatched();
     Show(other);
     Leave(guardian);
-    EXPECT_TRUE(EndsWithin(guardian, patience));
-    EXPECT_EQ(guardian.exitCode, 0);
+    EXPECT_TRUE(Ends(guardian));
+    EXPECT_EQ(guardian.exitCode, guardianNothingLeftExit);
     EXPECT_TRUE(ScreenShows(display, other));
 }
 
 TEST_F(GuardianAlone, ToldTheModeIsBackItEndsAndTouchesNothing) {
     SwitchWatched();
     Send(guardian, &doneTag, 1);
-    EXPECT_TRUE(EndsWithin(guardian, 1.0));
-    EXPECT_EQ(guardian.exitCode, 0);
+    EXPECT_TRUE(Ends(guardian));
+    EXPECT_EQ(guardian.exitCode, guardianToldExit);
     // Told, it has gone without waiting for the pipe to close, and the screen is as it was.
     Leave(guardian);
     EXPECT_TRUE(ScreenShows(display, small));
@@ -192,8 +196,8 @@ TEST_F(GuardianAlone, LeftBeforeAnyOrderItEndsAtOnce) {
     guardian = StartGuardian(server.display);
     Leave(guardian);
     EXPECT_FALSE(Ready(guardian)) << "nothing to watch";
-    EXPECT_TRUE(EndsWithin(guardian, 1.0));
-    EXPECT_EQ(guardian.exitCode, 0);
+    EXPECT_TRUE(Ends(guardian));
+    EXPECT_EQ(guardian.exitCode, guardianNothingLeftExit);
     EXPECT_TRUE(ScreenShows(display, desktop));
 }
 
@@ -204,9 +208,9 @@ TEST_F(GuardianAlone, OutlivesTheTerminalsSignalsInASessionOfItsOwn) {
     for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
         kill(guardian.pid, signal);
     Leave(guardian);
-    EXPECT_TRUE(Shows(desktop, 1.0));
-    EXPECT_TRUE(EndsWithin(guardian, 1.0));
-    EXPECT_EQ(guardian.exitCode, 0) << "not ended by a signal";
+    EXPECT_TRUE(Shows(desktop));
+    EXPECT_TRUE(Ends(guardian));
+    EXPECT_EQ(guardian.exitCode, guardianGaveBackExit) << "not ended by a signal";
 }
 
 TEST_F(GuardianAlone, EndsWhenItsXServerGoes) {
@@ -214,8 +218,8 @@ TEST_F(GuardianAlone, EndsWhenItsXServerGoes) {
     XCloseDisplay(display);
     display = nullptr;
     StopXServer(server);
-    EXPECT_TRUE(EndsWithin(guardian, 1.0));
-    EXPECT_EQ(guardian.exitCode, 0);
+    EXPECT_TRUE(Ends(guardian));
+    EXPECT_EQ(guardian.exitCode, guardianServerGoneExit);
 }
 
 } // namespace

@@ -238,26 +238,18 @@ TEST_F(ProgramTest, RefusedFallbackClosesWithOne) {
     EXPECT_EQ(boxes[2], closeBox);
 }
 
-double SecondsBetween(std::chrono::steady_clock::time_point from,
-                      std::chrono::steady_clock::time_point to) {
-    return std::max(0.0, std::chrono::duration<double>(to - from).count());
-}
-
-TEST_F(ProgramTest, LosingTheXServerEndsItAtOnceWithAReason) {
+// How soon it ends is a figure of the benchmarks (bench/exit_bench), not a bound here.
+TEST_F(ProgramTest, LosingTheXServerEndsItWithAReason) {
     Start("1024x768x24");
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
     DisconnectDesktop(display);
     display = nullptr;
-    // Timed from the moment the server has gone, whatever it took the server to go.
     StopXServer(server);
-    const auto gone = std::chrono::steady_clock::now();
     const int code = WaitForExit(program, patience);
-    const double seconds = SecondsBetween(gone, program.endedAt);
     EXPECT_GT(code, 0);
     EXPECT_LT(code, 128) << "ended by a signal";
-    EXPECT_LT(seconds, 1.0) << "from the server's end to the program's";
     const std::string error = ErrorText(program);
     EXPECT_TRUE(SaysXServerLost(error)) << error;
 }
@@ -333,15 +325,9 @@ TEST(ProgramWithoutDisplay, SaysSoAndEndsWithOne) {
         SCOPED_TRACE(std::string("DISPLAY=") + where);
         setenv("DISPLAY", where, 1);
         Program program = StartProgram();
-        // Timed from its saying so, not from its start, which a loaded machine may slow.
-        std::chrono::steady_clock::time_point said;
-        EXPECT_TRUE(WaitFor("the line that says there is no display", patience, [&] {
-            said = std::chrono::steady_clock::now();
-            return ErrorText(program).find('\n') != std::string::npos;
-        }));
+        // How soon it ends is a figure of the benchmarks (bench/exit_bench).
         const int code = WaitForExit(program, patience);
         EXPECT_EQ(code, 1);
-        EXPECT_LT(SecondsBetween(said, program.endedAt), 1.0) << "from the line to the end";
         const std::string error = ErrorText(program);
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         EXPECT_NE(error.find("cannot open the display"), std::string::npos) << error;
