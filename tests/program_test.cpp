@@ -24,9 +24,11 @@ const std::string closeBox = "ERROR|Program Will Now Close.|1";
 
 class ProgramTest : public DesktopTest {
   protected:
+    // Skips the test where a window manager is asked for and cannot run: called through
+    // ASSERT_NO_SKIP_OR_FATAL_FAILURE, so that the test ends there.
     void Start(const std::string &screen, bool withWindowManager = false,
                const Launch &launch = {}) {
-        Connect(StartXvfb(screen));
+        ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(screen)));
         if (withWindowManager) {
             manager = StartWindowManager(display);
             if (manager < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
@@ -47,7 +49,7 @@ template <typename Condition>
 }
 
 TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     ASSERT_FALSE(BoxesShown(program).empty());
@@ -97,7 +99,7 @@ bool Shaded(const Picture &p) {
 }
 
 TEST_F(ProgramTest, NormalModesChangeTheShading) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -126,7 +128,7 @@ TEST_F(ProgramTest, NormalModesChangeTheShading) {
 }
 
 TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager) {
-    Start("1024x768x24", true);
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24", true));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -149,7 +151,7 @@ TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager) {
 }
 
 TEST_F(ProgramTest, CloseBoxEndsWithZero) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -164,7 +166,7 @@ TEST_F(ProgramTest, SignalsEndThroughTheNormalClose) {
         StopWindowManager(manager);
         if (display) DisconnectDesktop(display);
         StopXServer(server);
-        Start("1024x768x24");
+        ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
         const Window window = OpenWindowed();
         ASSERT_NE(window, 0u);
         DrawnPicture(display, window);
@@ -175,7 +177,7 @@ TEST_F(ProgramTest, SignalsEndThroughTheNormalClose) {
 }
 
 TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
-    Start("512x384x16");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("512x384x16"));
     Answer("Start FullScreen?", "Return");
     Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_NE(window, 0u);
@@ -210,7 +212,7 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
 }
 
 TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     Answer("Start FullScreen?", "Return");
     Answer("Tovik GL", "Return");
     const Window window = WaitForWindow(display, "Purlen 1.2", patience);
@@ -227,7 +229,7 @@ TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
 }
 
 TEST_F(ProgramTest, RefusedFallbackClosesWithOne) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     Answer("Start FullScreen?", "Return");
     Answer("Tovik GL", "Escape");
     Answer("ERROR", "Return");
@@ -263,7 +265,7 @@ TEST_F(ProgramTest, LosingTheXServerEndsItAtOnceWithAReason) {
 }
 
 TEST_F(ProgramTest, KeyStormLeavesItResponsive) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -294,7 +296,8 @@ TEST_F(ProgramTest, TwoHundredSwitchesLeaveNothingBehind) {
     // of every switch, with the allocator's free pages given back.
     char memoryLog[] = "/tmp/rainfield-memory-XXXXXX";
     close(mkstemp(memoryLog));
-    Start("512x384x16", false, {.environment = {{"RAINFIELD_MEMORY_LOG", memoryLog}}});
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(
+        Start("512x384x16", false, {.environment = {{"RAINFIELD_MEMORY_LOG", memoryLog}}}));
     Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     for (int i = 1; i <= 200; ++i) {
