@@ -1,5 +1,6 @@
 // The real program on a private X server, answered and driven through its real windows and
 // keys, and looked at through its real pixels.
+#include "support/command.h"
 #include "support/desktop_test.h"
 #include "support/wait.h"
 #include "support/xserver.h"
@@ -12,7 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,9 +28,11 @@ const std::string closeBox = "ERROR|Program Will Now Close.|1";
 
 class ProgramTest : public DesktopTest {
   protected:
+    // Skips the test where a window manager is asked for and cannot run: called through
+    // ASSERT_NO_SKIP_OR_FATAL_FAILURE, so that the test ends there.
     void Start(const std::string &screen, bool withWindowManager = false,
                const Launch &launch = {}) {
-        Connect(StartXvfb(screen));
+        ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(screen)));
         if (withWindowManager) {
             manager = StartWindowManager(display);
             if (manager < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
@@ -47,7 +53,7 @@ template <typename Condition>
 }
 
 TEST_F(ProgramTest, NoGivesAWindowThatRainsAndEscEnds) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     ASSERT_FALSE(BoxesShown(program).empty());
@@ -97,7 +103,7 @@ bool Shaded(const Picture &p) {
 }
 
 TEST_F(ProgramTest, NormalModesChangeTheShading) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -126,7 +132,7 @@ TEST_F(ProgramTest, NormalModesChangeTheShading) {
 }
 
 TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager) {
-    Start("1024x768x24", true);
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24", true));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -149,7 +155,7 @@ TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager) {
 }
 
 TEST_F(ProgramTest, CloseBoxEndsWithZero) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -158,24 +164,118 @@ TEST_F(ProgramTest, CloseBoxEndsWithZero) {
     EXPECT_EQ(BoxesShown(program).size(), 1u);
 }
 
-TEST_F(ProgramTest, SignalsEndThroughTheNormalClose) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        ForgetProgram(program);
-        StopWindowManager(manager);
-        if (display) DisconnectDesktop(display);
-        StopXServer(server);
-        Start("1024x768x24");
-        const Window window = OpenWindowed();
-        ASSERT_NE(window, 0u);
-        DrawnPicture(display, window);
-        kill(program.pid, signal);
-        EXPECT_EQ(WaitForExit(program, patience), 0) << "signal " << signal;
-        EXPECT_EQ(BoxesShown(program).size(), 1u);
+// Every way of ending it, windowed and fullscreen, goes through the shell's own close: the
+// trace build records the shell's calls (support/message_trace.h), so that the layer's own
+// shut-down, which would give back the same things, cannot stand in for it.
+struct Ending {
+    const char *name;
+    int signal; // 0: Esc
+    bool fullscreen;
+};
+
+const Ending endings[] = {
+    {"Esc_windowed", 0, false},
+    {"SIGINT_windowed", SIGINT, false},
+    {"SIGTERM_windowed", SIGTERM, false},
+    {"SIGHUP_windowed", SIGHUP, false},
+    {"Esc_fullscreen", 0, true},
+    {"SIGINT_fullscreen", SIGINT, true},
+    {"SIGTERM_fullscreen", SIGTERM, true},
+    {"SIGHUP_fullscreen", SIGHUP, true},
+};
+
+// Named in a failure by its case.
+void PrintTo(const Ending &ending, std::ostream *out) {
+    *out << ending.name;
+}
+
+// The calls of one opening, as the trace build records them.
+const std::vector<std::string> windowedOpening = {"1 wglMakeCurrent(dc, rc) = 1"};
+const std::vector<std::string> fullscreenOpening = {
+    "1 ChangeDisplaySettingsA(512x384x16, CDS_FULLSCREEN) = 0", "1 ShowCursor(FALSE) = -1",
+    "1 wglMakeCurrent(dc, rc) = 1"};
+// And of the close: each handle given back once, the last made first.
+const std::vector<std::string> fullscreenClose = {"1 ChangeDisplaySettingsA(NULL, 0) = 0",
+                                                  "1 ShowCursor(TRUE) = 0"};
+const std::vector<std::string> windowClose = {
+    "1 wglMakeCurrent(NULL, NULL) = 1", "1 wglDeleteContext(rc) = 1", "1 ReleaseDC(window, dc) = 1",
+    "1 DestroyWindow(window) = 1", "1 UnregisterClassA(OpenGL, instance) = 1"};
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class ProgramEnding : public ProgramTest, public ::testing::WithParamInterface<Ending> {
+  protected:
+    void SetUp() override {
+        // Fullscreen where the mode really changes: Xvfb has only its one.
+        if (GetParam().fullscreen) {
+            const XServer xorg = StartDummyXorg();
+            if (xorg.display.empty())
+                SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+            ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(xorg));
+        } else {
+            ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb("1024x768x24")));
+        }
+        char callTemplate[] = "/tmp/rainfield-calls-XXXXXX";
+        close(mkstemp(callTemplate));
+        calls = callTemplate;
+        char boxTemplate[] = "/tmp/rainfield-boxes-XXXXXX";
+        close(mkstemp(boxTemplate));
+        // The trace build, with the message-box spy that the built program gets.
+        program = StartProgram({.binary = RAINFIELD_TRACE_BINARY,
+                                .environment = {{"RAINFIELD_CALLS", calls},
+                                                {"RAINFIELD_MSGBOX_LOG", boxTemplate},
+                                                {"LD_PRELOAD", RAINFIELD_SPY}}});
+        program.boxLog = boxTemplate;
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        if (!calls.empty()) unlink(calls.c_str());
+    }
+    std::vector<std::string> Calls() const { return LinesOf(FileText(calls)); }
+
+    std::string calls;
+};
+
+TEST_P(ProgramEnding, GoesThroughTheNormalClose) {
+    const Ending &ending = GetParam();
+    Answer("Start FullScreen?", ending.fullscreen ? "Return" : "Escape");
+    const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
+    ASSERT_NE(window, 0u);
+    if (ending.fullscreen) {
+        ASSERT_TRUE(ScreenBecomes(display, 512, 384, patience));
+    }
+    // Nothing given back yet: whatever is, is given back by the ending.
+    const std::vector<std::string> opening =
+        ending.fullscreen ? fullscreenOpening : windowedOpening;
+    ASSERT_EQ(Calls(), opening) << "the shell's calls before the ending";
+
+    if (ending.signal) {
+        kill(program.pid, ending.signal);
+    } else {
+        PressKey(display, window, "Escape");
+    }
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_EQ(Calls(), ending.fullscreen ? Joined({opening, fullscreenClose, windowClose})
+                                         : Joined({opening, windowClose}))
+        << "the shell's calls, in order";
+    EXPECT_EQ(BoxesShown(program).size(), 1u) << "no shutdown error is shown";
+    if (ending.fullscreen) {
+        EXPECT_TRUE(ScreenBecomes(display, 1024, 768, patience));
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryWay, ProgramEnding, ::testing::ValuesIn(endings),
+                         [](const ::testing::TestParamInfo<Ending> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
-    Start("512x384x16");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("512x384x16"));
     Answer("Start FullScreen?", "Return");
     Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_NE(window, 0u);
@@ -210,7 +310,7 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
 }
 
 TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     Answer("Start FullScreen?", "Return");
     Answer("Tovik GL", "Return");
     const Window window = WaitForWindow(display, "Purlen 1.2", patience);
@@ -227,7 +327,7 @@ TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
 }
 
 TEST_F(ProgramTest, RefusedFallbackClosesWithOne) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     Answer("Start FullScreen?", "Return");
     Answer("Tovik GL", "Escape");
     Answer("ERROR", "Return");
@@ -255,7 +355,7 @@ TEST_F(ProgramTest, LosingTheXServerEndsItWithAReason) {
 }
 
 TEST_F(ProgramTest, KeyStormLeavesItResponsive) {
-    Start("1024x768x24");
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
     const Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     DrawnPicture(display, window);
@@ -286,7 +386,8 @@ TEST_F(ProgramTest, TwoHundredSwitchesLeaveNothingBehind) {
     // of every switch, with the allocator's free pages given back.
     char memoryLog[] = "/tmp/rainfield-memory-XXXXXX";
     close(mkstemp(memoryLog));
-    Start("512x384x16", false, {.environment = {{"RAINFIELD_MEMORY_LOG", memoryLog}}});
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(
+        Start("512x384x16", false, {.environment = {{"RAINFIELD_MEMORY_LOG", memoryLog}}}));
     Window window = OpenWindowed();
     ASSERT_NE(window, 0u);
     for (int i = 1; i <= 200; ++i) {

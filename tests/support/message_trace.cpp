@@ -7,9 +7,15 @@
 // where <opening> counts the class registrations (1 for the first window, 2 after one F1, ...).
 // RAINFIELD_FRAMES names a file that gets "<frames> <milliseconds>" about four times a second:
 // the buffer swaps so far, and the time since the first.
+// RAINFIELD_CALLS names a file that gets one line per call the shell makes to switch the
+// display or to give back what an opening made, with what it returned:
+//   <opening> <routine>(<arguments>) = <result>
+// where a handle is shown as NULL or as what it is, and a mode by its size and depth. Kept
+// apart from the messages, so that each record holds one kind of thing.
 #include "shell.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +26,7 @@ WNDPROC shellProcedure = nullptr;
 int openings = 0;
 std::FILE *traceFile = nullptr;
 std::FILE *frameFile = nullptr;
+std::FILE *callFile = nullptr;
 bool filesOpened = false;
 
 void OpenFiles() {
@@ -28,6 +35,24 @@ void OpenFiles() {
     // Written as binary, so that Windows ends the lines as Linux does.
     if (const char *path = std::getenv("RAINFIELD_TRACE")) traceFile = std::fopen(path, "wb");
     if (const char *path = std::getenv("RAINFIELD_FRAMES")) frameFile = std::fopen(path, "wb");
+    if (const char *path = std::getenv("RAINFIELD_CALLS")) callFile = std::fopen(path, "wb");
+}
+
+// A handle's argument as the call record shows it.
+const char *Given(const void *handle, const char *what) {
+    return handle ? what : "NULL";
+}
+
+__attribute__((format(printf, 1, 2))) void RecordCall(const char *format, ...) {
+    OpenFiles();
+    if (!callFile) return;
+    std::fprintf(callFile, "%d ", openings);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(callFile, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', callFile);
+    std::fflush(callFile);
 }
 
 const char *KeyName(WPARAM key) {
@@ -133,4 +158,59 @@ BOOL WINAPI TracedSwapBuffers(HDC deviceContext) {
         std::fflush(frameFile);
     }
     return swapped;
+}
+
+LONG WINAPI TracedChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags) {
+    const LONG result = ChangeDisplaySettingsA(mode, flags);
+    if (mode) {
+        RecordCall("ChangeDisplaySettingsA(%lux%lux%lu, %s) = %ld",
+                   static_cast<unsigned long>(mode->dmPelsWidth),
+                   static_cast<unsigned long>(mode->dmPelsHeight),
+                   static_cast<unsigned long>(mode->dmBitsPerPel),
+                   flags == CDS_FULLSCREEN ? "CDS_FULLSCREEN" : "other flags",
+                   static_cast<long>(result));
+    } else {
+        RecordCall("ChangeDisplaySettingsA(NULL, %lu) = %ld", static_cast<unsigned long>(flags),
+                   static_cast<long>(result));
+    }
+    return result;
+}
+
+int WINAPI TracedShowCursor(BOOL show) {
+    const int count = ShowCursor(show);
+    RecordCall("ShowCursor(%s) = %d", show ? "TRUE" : "FALSE", count);
+    return count;
+}
+
+BOOL WINAPI TracedWglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
+    const BOOL made = wglMakeCurrent(deviceContext, renderContext);
+    RecordCall("wglMakeCurrent(%s, %s) = %d", Given(deviceContext, "dc"),
+               Given(renderContext, "rc"), made ? 1 : 0);
+    return made;
+}
+
+BOOL WINAPI TracedWglDeleteContext(HGLRC renderContext) {
+    const BOOL deleted = wglDeleteContext(renderContext);
+    RecordCall("wglDeleteContext(%s) = %d", Given(renderContext, "rc"), deleted ? 1 : 0);
+    return deleted;
+}
+
+int WINAPI TracedReleaseDC(HWND window, HDC deviceContext) {
+    const int released = ReleaseDC(window, deviceContext);
+    RecordCall("ReleaseDC(%s, %s) = %d", Given(window, "window"), Given(deviceContext, "dc"),
+               released ? 1 : 0);
+    return released;
+}
+
+BOOL WINAPI TracedDestroyWindow(HWND window) {
+    const BOOL destroyed = DestroyWindow(window);
+    RecordCall("DestroyWindow(%s) = %d", Given(window, "window"), destroyed ? 1 : 0);
+    return destroyed;
+}
+
+BOOL WINAPI TracedUnregisterClassA(const char *className, HINSTANCE instance) {
+    const BOOL unregistered = UnregisterClassA(className, instance);
+    RecordCall("UnregisterClassA(%s, %s) = %d", className ? className : "NULL",
+               Given(instance, "instance"), unregistered ? 1 : 0);
+    return unregistered;
 }

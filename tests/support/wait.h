@@ -30,8 +30,19 @@ inline bool UnderCi() {
 }
 
 // Skips the test for want of something this machine cannot give; under CI that is a failure.
+// Like GTEST_SKIP and FAIL it returns only from the routine it is written in: in a test's body
+// or its SetUp that ends the test, but in a helper the test goes on, unless the helper is
+// called through ASSERT_NO_SKIP_OR_FATAL_FAILURE.
 #define SKIP_UNLESS_CI(reason)                                                                     \
     do {                                                                                           \
         if (UnderCi()) FAIL() << (reason) << " (CI is set, so this is a failure)";                 \
         GTEST_SKIP() << (reason);                                                                  \
+    } while (false)
+
+// Runs a helper that may skip the test or fail it fatally, and ends the test there if it did,
+// as a skip or a fatal failure written in the test's body itself would.
+#define ASSERT_NO_SKIP_OR_FATAL_FAILURE(statement)                                                 \
+    do {                                                                                           \
+        statement;                                                                                 \
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;            \
     } while (false)
