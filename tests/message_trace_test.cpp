@@ -251,10 +251,7 @@ TEST(MessageSequence, TheLayerGivesTheShellWhatWineGivesIt) {
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+[[maybe_unused]] const auto *prefix =
     ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment(RAINFIELD_WINDOWS_TRACE_BINARY));
-    return RUN_ALL_TESTS();
-}
+
+} // namespace
