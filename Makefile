@@ -72,13 +72,21 @@ package: build windows
 
 # Mesa and SDL leak a little at exit by design, so leak checking is off; everything else the
 # sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine.
+# Every tree's tests run even after another's failed; the run fails if any did, and ends with
+# the cases that skipped, as each test program lists them (tests/support/test_main.cpp).
+TEST_TREES = build-windows build-windows32 build build-sanitize
 test: build build-sanitize windows package
 	$(DEPS) test
-	ctest --test-dir build-windows --output-on-failure -j 4
-	ctest --test-dir build-windows32 --output-on-failure -j 4
-	ctest --test-dir build --output-on-failure -j 4
+	status=0; rm -rf $(TEST_TREES:%=%/tests/skipped); \
+	ctest --test-dir build-windows --output-on-failure -j 4 || status=1; \
+	ctest --test-dir build-windows32 --output-on-failure -j 4 || status=1; \
+	ctest --test-dir build --output-on-failure -j 4 || status=1; \
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-sanitize --output-on-failure -j 4
+	  ctest --test-dir build-sanitize --output-on-failure -j 4 || status=1; \
+	skipped=$$(for tree in $(TEST_TREES); do \
+	  cat $$tree/tests/skipped/*.txt 2>/dev/null | sed "s|\$$| [$$tree]|"; done); \
+	echo "$${skipped:-skipped: none}"; \
+	exit $$status
 
 bench: build windows
 	$(DEPS) test

@@ -267,10 +267,8 @@ TEST_F(DisplayWindowTest, EachClosingFailureIsReportedAndTheCleanUpGoesOn) {
     }
 }
 
-} // namespace
+// This screen is 512 x 384 at 16 bits, so the display-mode change succeeds without a switch
+// unless a test makes it fail.
+[[maybe_unused]] const auto *platform = UsePlatform("512x384x16");
 
-int main(int argc, char **argv) {
-    // This screen is 512 x 384 at 16 bits, so the display-mode change succeeds without a
-    // switch unless a test makes it fail.
-    return RunOnPlatform(argc, argv, "512x384x16");
-}
+} // namespace

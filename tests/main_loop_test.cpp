@@ -138,14 +138,23 @@ TEST_F(MainLoopTest, FunctionKeysActOncePerIdleTurnInTheirOrder) {
 }
 
 TEST_F(MainLoopTest, F1CarriesTheModelTheFlagsAndTheKeysOver) {
-    // A rippled field with a drop in the air, per-cell normals and a key held. No drop lands
-    // in the two frames, so no splash draws from the generator, which the opening reseeds.
+    // Everything F1 carries over, each away from its value at start: a rippled field with
+    // drops in the air, both normal flags off, a swing well on, keys held and a drop timer
+    // that is neither the start's nor the held one, and does not come due under the held
+    // clock. No drop lands in the two frames, so no splash draws from the generator, which the
+    // opening reseeds.
     PrepareRain();
     dropHeights = {};
     dropHeights[30][40] = 100.0f;
+    dropHeights[60][20] = 50.0f;
     smoothNormals = false;
+    faceNormals = false;
     keyDown['Q'] = true;
+    keyDown[VK_SHIFT] = true;
+    keyDown[VK_F9] = true;
     frameCount = 1000;
+    lastDropTime = FixedClock(nullptr) + 5;
+    dropInterval = 7;
     // What two frames make of it, worked out on the side.
     const HeightGrid surface = surfaceHeights, prior = priorHeights, drops = dropHeights;
     for (int frame = 0; frame < 2; ++frame) {
@@ -158,6 +167,9 @@ TEST_F(MainLoopTest, F1CarriesTheModelTheFlagsAndTheKeysOver) {
     surfaceHeights = surface;
     priorHeights = prior;
     dropHeights = drops;
+    // The loop clears F1's entry before it acts; Esc's stays down.
+    auto expectedKeys = keyDown;
+    expectedKeys[VK_ESCAPE] = true;
 
     // One idle turn draws and switches, the next draws and quits.
     injected = {KeyDown(VK_F1), IdleTurn(), KeyDown(VK_ESCAPE), IdleTurn()};
@@ -167,16 +179,16 @@ TEST_F(MainLoopTest, F1CarriesTheModelTheFlagsAndTheKeysOver) {
     EXPECT_EQ(frameCount, 1002) << "the swing goes on where it was";
     EXPECT_TRUE(surfaceHeights == expectedSurface) << "the ripples go on where they were";
     EXPECT_TRUE(priorHeights == expectedPrior);
-    EXPECT_TRUE(dropHeights == expectedDrops);
+    EXPECT_TRUE(dropHeights == expectedDrops) << "the drops fall on where they were";
     EXPECT_FALSE(smoothNormals);
-    EXPECT_TRUE(faceNormals);
-    EXPECT_TRUE(keyDown['Q']) << "the key table is not cleared";
+    EXPECT_FALSE(faceNormals);
+    EXPECT_TRUE(keyDown == expectedKeys) << "the key table is not cleared";
+    EXPECT_EQ(lastDropTime, FixedClock(nullptr) + 5) << "the drop timer is not restarted";
+    EXPECT_EQ(dropInterval, 7);
 }
+
+// This screen is 512 x 384 at 16 bits, so the display-mode change succeeds without a switch
+// unless a test makes it fail.
+[[maybe_unused]] const auto *platform = UsePlatform("512x384x16");
 
 } // namespace
-
-int main(int argc, char **argv) {
-    // This screen is 512 x 384 at 16 bits, so the display-mode change succeeds without a
-    // switch unless a test makes it fail.
-    return RunOnPlatform(argc, argv, "512x384x16");
-}

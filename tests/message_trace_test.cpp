@@ -32,25 +32,41 @@ enum class Sender { Linux, Wine, LinuxAndWineInSomeRuns };
 
 struct AcceptedDifference {
     Sender sender;
-    const char *message; // as recorded, without the opening's number
-    const char *after;   // only where it comes just after this one; null: anywhere
-    const char *before;  // only where it comes just before this one; null: anywhere
+    std::vector<std::string> messages; // a run of them, as recorded, without the opening's number
+    std::vector<std::string> after;    // only where the run comes just after these; empty: anywhere
+    const char *before;                // only where it comes just before this one; null: anywhere
     const char *reason;
 };
 
+// Where the window comes to the front: activated, and, as it opens, brought to the front once
+// more after its first showing has given it its size.
+const std::vector<std::string> activated = {"WM_ACTIVATE minimised=0"};
+const std::vector<std::string> shownAndBroughtToTheFront = {
+    "WM_ACTIVATE minimised=0", "WM_SYSCOMMAND SC_SCREENSAVE", "WM_SYSCOMMAND SC_MONITORPOWER",
+    "WM_SIZE 512x384 with context"};
+const std::vector<std::string> screenSaverQuestion = {"WM_SYSCOMMAND SC_SCREENSAVE",
+                                                      "WM_SYSCOMMAND SC_MONITORPOWER"};
+
 // Kept in step with the README's list.
 const AcceptedDifference acceptedDifferences[] = {
-    {Sender::Linux, "WM_SYSCOMMAND SC_SCREENSAVE", nullptr, nullptr,
+    {Sender::Linux, screenSaverQuestion, activated, nullptr,
      "X11 gives a program no notice before the screen saver starts, so the layer asks the "
-     "window, whenever it comes to the front, whether it swallows the screen-saver command, "
-     "and holds the screen saver off while it is there"},
-    {Sender::Linux, "WM_SYSCOMMAND SC_MONITORPOWER", nullptr, nullptr,
-     "asked together with the screen-saver command, for the same reason"},
-    {Sender::Wine, "WM_ACTIVATE minimised=0", nullptr, "WM_SYSCOMMAND SC_MINIMIZE",
+     "window, whenever it comes to the front, whether it swallows the screen-saver and "
+     "monitor-power commands, and holds the screen saver off while it is there"},
+    {Sender::Linux, screenSaverQuestion, shownAndBroughtToTheFront, nullptr,
+     "asked again, for the same reason, when the opening's SetForegroundWindow brings the "
+     "window to the front"},
+    {Sender::Wine,
+     {"WM_ACTIVATE minimised=0"},
+     {},
+     "WM_SYSCOMMAND SC_MINIMIZE",
      "the window manager takes the X focus away before it iconifies the window, and Wine "
      "deactivates the window at once; SDL holds focus changes back for a moment and reports "
      "this one after the iconify, when the window is minimised and stays the active one"},
-    {Sender::LinuxAndWineInSomeRuns, "WM_ACTIVATE minimised=1", "WM_SIZE 0x0 with context", nullptr,
+    {Sender::LinuxAndWineInSomeRuns,
+     {"WM_ACTIVATE minimised=1"},
+     {"WM_SIZE 0x0 with context"},
+     nullptr,
      "Wine tells the window it is minimised only when it makes it the active window again, "
      "which it does in most runs but not all, so that the shell may draw on while minimised; "
      "the layer always tells it"},
@@ -193,24 +209,39 @@ std::string WithoutOpening(const std::string &line) {
     return space == std::string::npos ? line : line.substr(space + 1);
 }
 
-// Takes out of the platform's sequence the messages of the accepted differences; how many
-// each one took out.
+// Takes out of the platform's sequence the runs of the accepted differences, each only where
+// it belongs and once there; how many runs each one took out.
 std::vector<int> TakeOutAccepted(Sender platform, std::vector<std::string> &messages) {
     std::vector<int> taken(std::size(acceptedDifferences), 0);
-    std::vector<std::string> kept;
-    for (size_t i = 0; i < messages.size(); ++i) {
-        bool accepted = false;
-        for (size_t d = 0; d < std::size(acceptedDifferences) && !accepted; ++d) {
-            const AcceptedDifference &a = acceptedDifferences[d];
-            const auto is = [&](size_t j, const char *message) {
-                return j < messages.size() && WithoutOpening(messages[j]) == message;
-            };
-            accepted = (a.sender == platform || a.sender == Sender::LinuxAndWineInSomeRuns) &&
-                       is(i, a.message) && (!a.after || (i > 0 && is(i - 1, a.after))) &&
-                       (!a.before || is(i + 1, a.before));
-            if (accepted) ++taken[d];
+    // Whether these stand in the sequence from this place on.
+    const auto standAt = [&](size_t place, const std::vector<std::string> &run) {
+        if (place + run.size() > messages.size()) return false;
+        for (size_t k = 0; k < run.size(); ++k) {
+            if (WithoutOpening(messages[place + k]) != run[k]) return false;
         }
-        if (!accepted) kept.push_back(messages[i]);
+        return true;
+    };
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < messages.size();) {
+        size_t length = 0;
+        for (size_t d = 0; d < std::size(acceptedDifferences) && length == 0; ++d) {
+            const AcceptedDifference &a = acceptedDifferences[d];
+            const size_t end = i + a.messages.size();
+            const bool accepted =
+                (a.sender == platform || a.sender == Sender::LinuxAndWineInSomeRuns) &&
+                standAt(i, a.messages) && i >= a.after.size() &&
+                standAt(i - a.after.size(), a.after) &&
+                (!a.before || (end < messages.size() && WithoutOpening(messages[end]) == a.before));
+            if (accepted) {
+                length = a.messages.size();
+                ++taken[d];
+            }
+        }
+        if (length == 0) {
+            kept.push_back(messages[i]);
+            length = 1;
+        }
+        i += length;
     }
     messages = kept;
     return taken;
@@ -246,15 +277,12 @@ TEST(MessageSequence, TheLayerGivesTheShellWhatWineGivesIt) {
     for (size_t d = 0; d < std::size(acceptedDifferences); ++d) {
         const AcceptedDifference &a = acceptedDifferences[d];
         const int i = a.sender == Sender::Wine ? 1 : 0;
-        EXPECT_GT(taken[i][d], 0) << a.message << " no longer shows: take it off the list ("
-                                  << a.reason << ")";
+        EXPECT_GT(taken[i][d], 0) << testing::PrintToString(a.messages)
+                                  << " no longer shows: take it off the list (" << a.reason << ")";
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+[[maybe_unused]] const auto *prefix =
     ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment(RAINFIELD_WINDOWS_TRACE_BINARY));
-    return RUN_ALL_TESTS();
-}
+
+} // namespace

@@ -13,7 +13,7 @@ if(RAINFIELD_SANITIZE)
 endif()
 
 add_executable(pictures_test pictures_test.cpp)
-target_link_libraries(pictures_test PRIVATE picture_file command GTest::gtest GTest::gtest_main)
+target_link_libraries(pictures_test PRIVATE picture_file command GTest::gtest test_main)
 target_compile_definitions(pictures_test PRIVATE
   RAINFIELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RAINFIELD_BUILD_DIR="${PROJECT_BINARY_DIR}"
   RAINFIELD_BINARY="$<TARGET_FILE:rainfield>")

@@ -389,10 +389,6 @@ TEST_F(RenderTest, SplashShowsInThePixels) {
     EXPECT_GT(lit, 1000);
 }
 
-} // namespace
+[[maybe_unused]] const auto *glEnvironment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);
 
-int main(int argc, char **argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new GlEnvironment);
-    return RUN_ALL_TESTS();
-}
+} // namespace

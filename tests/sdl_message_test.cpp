@@ -266,8 +266,6 @@ TEST_F(SdlMessageTest, RandomEventsNeverCrashAndGiveOnlyVirtualKeys) {
     }
 }
 
-} // namespace
+[[maybe_unused]] const auto *platform = UsePlatform("1024x768x24");
 
-int main(int argc, char **argv) {
-    return RunOnPlatform(argc, argv, "1024x768x24");
-}
+} // namespace

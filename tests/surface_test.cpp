@@ -14,6 +14,16 @@ namespace {
 int intervalAtStart = -1;
 time_t startTimeAtStart = 0;
 
+// Taken before any test touches the model or the generator.
+class StartState : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        intervalAtStart = dropInterval;
+        startTimeAtStart = lastDropTime;
+    }
+};
+[[maybe_unused]] const auto *startState = ::testing::AddGlobalTestEnvironment(new StartState);
+
 time_t steeredNow = 1'000'000;
 time_t SteeredClock(time_t *out) {
     if (out) *out = steeredNow;
@@ -354,12 +364,4 @@ void operator delete(void *p) noexcept {
 }
 void operator delete(void *p, std::size_t) noexcept {
     std::free(p);
-}
-
-int main(int argc, char **argv) {
-    // Taken before anything else touches the model or the generator.
-    intervalAtStart = dropInterval;
-    startTimeAtStart = lastDropTime;
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

@@ -139,8 +139,6 @@ TEST_F(WindowProcTest, RandomMessagesOnlyTouchWhatTheyShould) {
     RecordProperty("random_messages", runs);
 }
 
-} // namespace
+[[maybe_unused]] const auto *platform = UsePlatform("1024x768x24");
 
-int main(int argc, char **argv) {
-    return RunOnPlatform(argc, argv, "1024x768x24");
-}
+} // namespace

@@ -196,10 +196,7 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+[[maybe_unused]] const auto *prefix =
     ::testing::AddGlobalTestEnvironment(new WinePrefixEnvironment(RAINFIELD_WINDOWS_BINARY));
-    return RUN_ALL_TESTS();
-}
+
+} // namespace

@@ -27,10 +27,8 @@ class PlatformEnvironment : public ::testing::Environment {
     XServer server_;
 };
 
-// The whole of a test program's main: its tests, run with the layer up on a private Xvfb of
-// this screen.
-inline int RunOnPlatform(int argc, char **argv, const char *screen) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new PlatformEnvironment(screen));
-    return RUN_ALL_TESTS();
+// For a test program's whole run, registered at namespace scope: the layer up on a private
+// Xvfb of this screen.
+inline ::testing::Environment *UsePlatform(const char *screen) {
+    return ::testing::AddGlobalTestEnvironment(new PlatformEnvironment(screen));
 }
