@@ -12,7 +12,7 @@ if(RAINFIELD_SANITIZE)
   return()
 endif()
 
-add_executable(pictures_test pictures_test.cpp)
+add_executable(pictures_test release/pictures_test.cpp)
 target_link_libraries(pictures_test PRIVATE picture_file command GTest::gtest test_main)
 target_compile_definitions(pictures_test PRIVATE
   RAINFIELD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RAINFIELD_BUILD_DIR="${PROJECT_BINARY_DIR}"
@@ -38,13 +38,13 @@ set(release_facts
 
 # make install and make uninstall into temporary folders, and the programs run from there and
 # from the unpacked Debian package.
-add_desktop_test(install_test install_test.cpp)
+add_desktop_test(install_test release/install_test.cpp)
 target_compile_definitions(install_test PRIVATE ${release_facts})
 add_dependencies(install_test rainfield-guardian installed_documents)
 add_test(NAME install COMMAND install_test)
 
 # The packages in dist/, through lintian, desktop-file-validate, man, dpkg-deb, tar, unzip,
 # MinGW-w64's windres and Wine.
-add_desktop_test(package_test package_test.cpp)
+add_desktop_test(package_test release/package_test.cpp)
 target_compile_definitions(package_test PRIVATE ${release_facts})
 add_test(NAME package COMMAND package_test)
