@@ -1,7 +1,8 @@
 // The windowing platform the shell is written against: the few Win32 (USER, GDI) and WGL
 // types, constants and routines it calls, under their Win32 names. The shell includes nothing
 // else of the platform, and this is the one place that chooses it: on Windows the real
-// <windows.h>; elsewhere the subset below, implemented over SDL2 by the sdl_*.cpp files.
+// <windows.h>; elsewhere the subset below, implemented by the platform's layer in its folder
+// under platform/.
 #pragma once
 
 #if defined(_WIN32)
@@ -16,50 +17,9 @@
 
 #else
 
-// The subset, routine by routine: what it honours, and what it ignores.
-//   GetModuleHandleA     the program's one instance, whatever module is named.
-//   RegisterClassA       the name (63 characters at most) and the procedure; every window
-//                        has its own device context, as CS_OWNDC gives. Ignored: the class
-//                        style, extra bytes, instance, icon, cursor, brush and menu name.
-//   UnregisterClassA     by name, refused while a window of the class exists; the instance
-//                        is ignored.
-//   LoadIconA/CursorA    the one stock icon and the one stock cursor, whatever is named: the
-//                        window shows the desktop's default icon and the arrow.
-//   AdjustWindowRectEx   fixed frame metrics: an 8-pixel sizing border (WS_THICKFRAME), else a
-//                        3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
-//                        menu bar; the extended style is ignored.
-//   CreateWindowExA      class, title, place and outer size, WS_POPUP (no frame),
-//                        WS_THICKFRAME (resizable) and WS_VISIBLE; WM_NCCREATE and WM_CREATE
-//                        during creation, WM_SIZE and WM_MOVE with the first showing. Ignored:
-//                        the extended style, the parent, the instance and the parameter; a
-//                        menu counts only for the metrics.
-//   ShowWindow           SW_HIDE hides; every other command shows and activates.
-//   SetForegroundWindow  raises and activates; SetFocus gives the keyboard.
-//   DestroyWindow        deactivates, sends WM_DESTROY and WM_NCDESTROY, drops the window's
-//                        posted messages.
-//   PeekMessageA         PM_REMOVE or not; the window and message-range filters are ignored,
-//                        so every message of the program comes.
-//   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types: letters,
-//                        digits, space, Return, Backspace, Tab and Esc.
-//   DefWindowProcA       WM_NCCREATE, WM_CLOSE (destroys), Alt+F4, and the system commands
-//                        close, minimise, maximise, restore, screen saver and monitor power;
-//                        every other message is answered 0 and nothing done.
-//   MessageBoxA          MB_OK and MB_YESNO; Return answers with the first button, Escape
-//                        with the last. The owner is ignored. Where no box can be shown, the
-//                        text goes to standard error and the answer is OK or No.
-//   ChangeDisplaySettingsA  the width, height and bits per pixel of dmFields, switched through
-//                        XRandR before it returns; every change is temporary, as with
-//                        CDS_FULLSCREEN, and NULL gives back the mode found at the first.
-//   ShowCursor           the display counter; the cursor shows while it is 0 or more.
-//   ChoosePixelFormat    the least of a fixed list of double- and single-buffered RGBA formats
-//                        (16, 24 and 32 bits of colour, 16 or 24 of depth) that meets the
-//                        request's colour and depth bits; accumulation, stencil, auxiliary
-//                        buffers and layers are ignored.
-//   wglMakeCurrent       sets no swap interval, as Win32 sets none.
-// What Linux cannot give as Windows does: X11 cannot change the depth of a running screen
-// (the README says what is accepted instead), and the message boxes have no icons. X11 gives
-// no notice before the screen saver starts, so a window is asked with SC_SCREENSAVE and
-// SC_MONITORPOWER when it comes to the front, and its answer holds while it stays there.
+// The subset: the declarations every platform but Windows implements, and no more. Each
+// platform's layer says at the top of its own main header which parts of each routine it
+// honours and which it ignores (Linux: platform/linux/sdl_platform.h).
 
 #include <cstdint>
 
