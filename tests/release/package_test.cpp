@@ -1,8 +1,8 @@
 // The packages that make package writes to dist/, checked with the tools of their ecosystems:
 // the Debian package with lintian, desktop-file-validate and man, and its list of contents;
 // the tarball's tree, and its program run from where it was unpacked, as the installed one is
-// run (tests/install_test.cpp); and the Windows .zip, whose program carries its icon, version
-// and manifest and, under Wine, asks its start question and runs.
+// run (tests/release/install_test.cpp); and the Windows .zip, whose program carries its icon,
+// version and manifest and, under Wine, asks its start question and runs.
 #include "support/command.h"
 #include "support/desktop.h"
 #include "support/installed_program.h"
