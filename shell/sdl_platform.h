@@ -100,6 +100,10 @@ struct LayerState {
     int queueHead = 0, queueCount = 0;
     bool quitPosted = false;
     int quitCode = 0;
+    // A signal asked the program to end while a message box was up: the box went, the quit is
+    // posted, and nothing more is put on the screen on the way to the loop that takes it (see
+    // sdl_msgbox.cpp).
+    bool ending = false;
     // Keys whose press a window of the layer's was given and whose release not yet, by
     // scancode. SDL reports a held key as pressed again when a window gains the focus (a new
     // one after F1, or the same one back); Win32 gives nothing for it but its auto-repeat and

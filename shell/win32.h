@@ -46,7 +46,10 @@
 //                        every other message is answered 0 and nothing done.
 //   MessageBoxA          MB_OK and MB_YESNO; Return answers with the first button, Escape
 //                        with the last. The owner is ignored. Where no box can be shown, the
-//                        text goes to standard error and the answer is OK or No.
+//                        text goes to standard error and the answer is OK or No. SIGINT,
+//                        SIGTERM or SIGHUP while a box is up takes it away and ends the
+//                        program: the answer is Yes or OK, the quit is posted, and until the
+//                        loop takes it no box is shown, no window shown, no mode switched.
 //   ChangeDisplaySettingsA  the width, height and bits per pixel of dmFields, switched through
 //                        XRandR before it returns; every change is temporary, as with
 //                        CDS_FULLSCREEN, and NULL gives back the mode found at the first.
