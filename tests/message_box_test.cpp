@@ -14,6 +14,7 @@
 #include <csignal>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +161,8 @@ TEST_F(BoxEnding, KilledProgramLeavesNoBoxAndNoProcess) {
         if (child > 0) {
             EXPECT_TRUE(WaitFor("the box's process " + std::to_string(child) + " to end", patience,
                                 [&] { return ProcessEnded(child); }));
+            // One left behind would answer for the next case's box.
+            if (!ProcessEnded(child)) kill(child, SIGKILL), waitpid(child, nullptr, 0);
         }
         EXPECT_EQ(OurWindows(display), 0);
     }
