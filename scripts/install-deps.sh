@@ -23,10 +23,12 @@ debian[pictures]="xvfb xauth x11-utils xdotool imagemagick"
 debian[windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest"
 # Xvfb for most tests, Xorg with the dummy driver where the display mode must really change.
 # SDL's message boxes on X11 draw with the server's core fonts (xfonts-base, in run). openbox
-# minimises and restores as a desktop does. weston and Xwayland are a Wayland desktop. Wine
-# runs the Windows program. lintian, desktop-file-validate, man and unzip check the packages.
-debian[test]="xvfb xauth x11-utils xdotool imagemagick xserver-xorg-core xserver-xorg-video-dummy
-  openbox weston xwayland wine wine64 lintian desktop-file-utils man-db unzip"
+# minimises and restores as a desktop does; xrandr lays out two monitors. weston and Xwayland
+# are a Wayland desktop. Wine runs the Windows program. lintian, desktop-file-validate, man
+# and unzip check the packages.
+debian[test]="xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick xserver-xorg-core
+  xserver-xorg-video-dummy openbox weston xwayland wine wine64 lintian desktop-file-utils man-db
+  unzip"
 # dpkg-shlibdeps works out the Debian package's dependencies from the libraries it links.
 debian[package]="dpkg-dev"
 
