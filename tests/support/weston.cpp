@@ -8,6 +8,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -47,6 +48,16 @@ Window OutputWindow(Display *screen) {
     }
     if (children) XFree(children);
     return found;
+}
+
+// The size of the screen now.
+void ScreenExtent(Display *screen, int &width, int &height) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    XGetGeometry(screen, DefaultRootWindow(screen), &root, &x, &y, &w, &h, &border, &depth);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
 }
 
 int IgnoreErrors(Display *, XErrorEvent *) {
@@ -111,7 +122,13 @@ WestonSession StartWeston(std::string &reason) {
     if (!session.output) {
         reason = "weston showed no output window";
         StopWeston(session);
+        return session;
     }
+    // No window manager runs on the outer screen: the keyboard is given to weston's window
+    // once, here. NOTE: weston reads the keys held when its window gains the focus as held
+    // already, so a press that came with the focus would never be a press to the program.
+    XSetInputFocus(session.screen, session.output, RevertToPointerRoot, CurrentTime);
+    XSync(session.screen, False);
     return session;
 }
 
@@ -139,8 +156,6 @@ void StopWeston(WestonSession &session) {
 
 void HoldSessionKey(WestonSession &session, const char *keyName, bool down) {
     Display *screen = session.screen;
-    // No window manager runs on the outer screen: the keyboard is given to weston's window.
-    if (down) XSetInputFocus(screen, session.output, RevertToPointerRoot, CurrentTime);
     const KeyCode code = XKeysymToKeycode(screen, XStringToKeysym(keyName));
     XTestFakeKeyEvent(screen, code, down ? True : False, 0);
     XSync(screen, False);
@@ -170,11 +185,18 @@ Picture SeenPicture(WestonSession &session, Display *xwayland, Window window) {
     XTranslateCoordinates(xwayland, window, DefaultRootWindow(xwayland), 0, 0, &x, &y, &child);
     XTranslateCoordinates(session.screen, session.output, DefaultRootWindow(session.screen), 0, 0,
                           &outputX, &outputY, &child);
+    // Clipped to the outer screen, as weston's output may reach past it.
+    int screenWidth = 0, screenHeight = 0;
+    ScreenExtent(session.screen, screenWidth, screenHeight);
+    const int left = std::max(outputX + x, 0), top = std::max(outputY + y, 0);
+    const int right = std::min(outputX + x + attributes.width, screenWidth);
+    const int bottom = std::min(outputY + y + attributes.height, screenHeight);
+    if (right <= left || bottom <= top) return {};
     Picture picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
-    XImage *image = XGetImage(session.screen, DefaultRootWindow(session.screen), outputX + x,
-                              outputY + y, static_cast<unsigned>(picture.width),
+    picture.width = right - left;
+    picture.height = bottom - top;
+    XImage *image = XGetImage(session.screen, DefaultRootWindow(session.screen), left, top,
+                              static_cast<unsigned>(picture.width),
                               static_cast<unsigned>(picture.height), AllPlanes, ZPixmap);
     if (!image) return {};
     picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
