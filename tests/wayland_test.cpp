@@ -73,6 +73,30 @@ class WaylandSession : public ::testing::Test {
         if (seen) *seen = p;
         return drawn;
     }
+    // Holds the key down until the program shows that it took it, then lets it go. NOTE: on a
+    // loaded machine a frame under weston and Xwayland can outlast a quarter-second press, and
+    // the loop, which looks at the held keys once a frame, would never see one of that length.
+    template <typename Condition>
+    ::testing::AssertionResult HoldUntil(const char *key, const std::string &what,
+                                         Condition condition) {
+        HoldSessionKey(session, key, true);
+        const auto seen = WaitFor(what + " while " + key + " is held", patience, condition);
+        HoldSessionKey(session, key, false);
+        return seen;
+    }
+    // Esc held until the program has ended; its exit code.
+    int EndWithEscape() {
+        HoldUntil("Escape", "the program to end", [&] { return !Running(program); });
+        return WaitForExit(program, patience);
+    }
+    // F1 held until the window has gone.
+    ::testing::AssertionResult CloseWithF1(Window window) {
+        return HoldUntil("F1", "the window to go", [&] {
+            XWindowAttributes attributes;
+            return !XGetWindowAttributes(xwayland, window, &attributes) ||
+                   attributes.map_state != IsViewable;
+        });
+    }
     template <typename Condition>
     ::testing::AssertionResult Shows(Window window, const std::string &what, Condition condition) {
         return WaitFor(what, patience,
@@ -96,13 +120,13 @@ TEST_F(WaylandSession, NoGivesAWindowThatDrawsAndTakesItsKeys) {
                       [&](const Picture &p) { return p.pixels != first.pixels; }));
 
     const int filled = LitPixels(first);
-    PressSessionKey(session, "F3");
     int wire = 0;
-    EXPECT_TRUE(Shows(window, "wireframe after F3 (under 9/10 of the lit pixels)",
-                      [&](const Picture &p) { return (wire = LitPixels(p)) < filled * 9 / 10; }));
-    PressSessionKey(session, "F4");
-    EXPECT_TRUE(Shows(window, "filled drawing again after F4",
-                      [&](const Picture &p) { return LitPixels(p) > wire * 11 / 10; }));
+    EXPECT_TRUE(HoldUntil("F3", "wireframe (under 9/10 of the lit pixels)", [&] {
+        return (wire = LitPixels(SeenPicture(session, xwayland, window))) < filled * 9 / 10;
+    }));
+    EXPECT_TRUE(HoldUntil("F4", "filled drawing again", [&] {
+        return LitPixels(SeenPicture(session, xwayland, window)) > wire * 11 / 10;
+    }));
     // Held, F2 drops rain at the keyboard's repeat rate: two drops in the air at once, which
     // the timer's one drop a second never gives.
     HoldSessionKey(session, "F2", true);
@@ -110,8 +134,7 @@ TEST_F(WaylandSession, NoGivesAWindowThatDrawsAndTakesItsKeys) {
                       [](const Picture &p) { return DropLines(p) >= 2; }));
     HoldSessionKey(session, "F2", false);
 
-    PressSessionKey(session, "Escape");
-    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_EQ(EndWithEscape(), 0);
     EXPECT_EQ(OurWindows(xwayland), 0);
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no shutdown error";
 }
@@ -146,15 +169,13 @@ TEST_F(WaylandSession, FullscreenIsOfferedAsAWindow) {
     EXPECT_TRUE(IsSized(xwayland, window, 512, 384));
     ASSERT_TRUE(Drawn(window));
 
-    PressSessionKey(session, "F1");
-    ASSERT_TRUE(WaitUntilGone(xwayland, window, patience)) << "after F1";
+    ASSERT_TRUE(CloseWithF1(window));
     Answer("Tovik GL", "Return");
     window = Shown("Drissa v1.1");
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(IsSized(xwayland, window, 512, 384));
     EXPECT_TRUE(Drawn(window));
-    PressSessionKey(session, "Escape");
-    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_EQ(EndWithEscape(), 0);
     const auto boxes = BoxesShown(program);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[1].substr(0, 9), "Tovik GL|");
@@ -172,15 +193,13 @@ TEST_F(WaylandSession, VideoDriverInTheEnvironmentIsOverruled) {
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(Drawn(window));
     for (int press = 0; press < 2; ++press) {
-        PressSessionKey(session, "F1");
-        ASSERT_TRUE(WaitUntilGone(xwayland, window, patience)) << "after F1";
+        ASSERT_TRUE(CloseWithF1(window)) << "F1 number " << press + 1;
         Answer("Tovik GL", "Return");
         window = Shown("Drissa v1.1");
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(Drawn(window));
     }
-    PressSessionKey(session, "Escape");
-    EXPECT_EQ(WaitForExit(program, patience), 0) << ErrorText(program);
+    EXPECT_EQ(EndWithEscape(), 0) << ErrorText(program);
 }
 
 // On a plain X server: the question, the window, Esc.

@@ -85,9 +85,9 @@ WestonSession StartWeston(std::string &reason) {
     session.log = session.runtimeDirectory + "/weston.log";
     const std::string outerDisplay = session.outer.display;
     const std::string runtime = session.runtimeDirectory;
-    session.pid = SpawnQuietly({"weston", "--backend=x11-backend.so", "--xwayland", "--idle-time=0",
-                                "--width=1024", "--height=768", "--socket=wayland-rainfield",
-                                "--log=" + session.log},
+    session.pid = SpawnQuietly({"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland",
+                                "--idle-time=0", "--width=1024", "--height=768",
+                                "--socket=wayland-rainfield", "--log=" + session.log},
                                [&] {
                                    setpgid(0, 0);
                                    setenv("DISPLAY", outerDisplay.c_str(), 1);
