@@ -23,10 +23,12 @@ debian[pictures]="xvfb xauth x11-utils xdotool imagemagick"
 debian[windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest"
 # Xvfb for most tests, Xorg with the dummy driver where the display mode must really change.
 # SDL's message boxes on X11 draw with the server's core fonts (xfonts-base, in run). openbox
-# minimises and restores as a desktop does. Wine runs the Windows program. lintian,
-# desktop-file-validate, man and unzip check the packages.
-debian[test]="xvfb xauth x11-utils xdotool imagemagick xserver-xorg-core xserver-xorg-video-dummy
-  openbox wine wine64 lintian desktop-file-utils man-db unzip"
+# minimises and restores as a desktop does; xrandr lays out two monitors. weston and Xwayland
+# are a Wayland desktop. Wine runs the Windows program. lintian, desktop-file-validate, man
+# and unzip check the packages.
+debian[test]="xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick xserver-xorg-core
+  xserver-xorg-video-dummy openbox weston xwayland wine wine64 lintian desktop-file-utils man-db
+  unzip"
 # dpkg-shlibdeps works out the Debian package's dependencies from the libraries it links.
 debian[package]="dpkg-dev"
 
@@ -38,7 +40,8 @@ fedora[build]="cmake gcc-c++ make pkgconf-pkg-config SDL2-devel mesa-libGL-devel
 fedora[pictures]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick"
 fedora[windows]="mingw64-gcc-c++ mingw32-gcc-c++"
 fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick
-  xorg-x11-server-Xorg xorg-x11-drv-dummy openbox wine desktop-file-utils man-db unzip"
+  xorg-x11-server-Xorg xorg-x11-drv-dummy openbox weston xorg-x11-server-Xwayland wine
+  desktop-file-utils man-db unzip"
 fedora[package]="dpkg-dev"
 arch[run]="sdl2 mesa glu libx11 libxrandr xorg-fonts-misc"
 arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxfixes gtest
@@ -46,7 +49,7 @@ arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxf
 arch[pictures]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick"
 arch[windows]="mingw-w64-gcc"
 arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick
-  xorg-server xf86-video-dummy openbox wine desktop-file-utils man-db unzip"
+  xorg-server xf86-video-dummy openbox weston xorg-xwayland wine desktop-file-utils man-db unzip"
 arch[package]="dpkg"
 
 [ $# -gt 0 ] || { echo "usage: $0 GROUP... (run build pictures windows test package)" >&2; exit 2; }

@@ -140,6 +140,11 @@ void AskForFullscreenState(SDL_Window *window) {
 LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD) {
     // NOTE: every change is temporary, as CDS_FULLSCREEN asks; there is no registry to store
     // a lasting one in.
+    if (mode && layer.ending) {
+        // The program is on its way out (sdl_msgbox.cpp): the screen keeps the desktop's mode.
+        SDL_SetError("ChangeDisplaySettingsA: the program is ending");
+        return DISP_CHANGE_FAILED;
+    }
     return mode ? SetMode(*mode) : GiveModeBack();
 }
 

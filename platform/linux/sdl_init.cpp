@@ -19,9 +19,12 @@ void OnHangup(int) {
 } // namespace
 
 bool PlatformStartup() {
-    // NOTE: the display-mode change goes through XRandR, so the layer is X11's; on a Wayland
-    // desktop it runs through XWayland.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // NOTE: the display-mode change goes through XRandR, the guardian and the fullscreen state
+    // through X11, so the layer is X11's whatever SDL_VIDEODRIVER asks for; on a Wayland
+    // desktop it runs through Xwayland. A hint of normal priority would give way to the
+    // environment: SDL 2.26's own Wayland driver crashes when a GL window is made again (F1),
+    // its offscreen driver shows no message box, its dummy driver cannot open a window.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // The program ends through WM_CLOSE and WM_QUIT, never because SDL saw its last window go.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The screen saver is held off only while a window asks for it (see AskAboutScreenSaver);

@@ -29,7 +29,10 @@
 //                        every other message is answered 0 and nothing done.
 //   MessageBoxA          MB_OK and MB_YESNO; Return answers with the first button, Escape
 //                        with the last. The owner is ignored. Where no box can be shown, the
-//                        text goes to standard error and the answer is OK or No.
+//                        text goes to standard error and the answer is OK or No. SIGINT,
+//                        SIGTERM or SIGHUP while a box is up takes it away and ends the
+//                        program: the answer is Yes or OK, the quit is posted, and until the
+//                        loop takes it no box is shown, no window shown, no mode switched.
 //   ChangeDisplaySettingsA  the width, height and bits per pixel of dmFields, switched through
 //                        XRandR before it returns; every change is temporary, as with
 //                        CDS_FULLSCREEN, and NULL gives back the mode found at the first.
@@ -146,6 +149,10 @@ struct LayerState {
     int queueHead = 0, queueCount = 0;
     bool quitPosted = false;
     int quitCode = 0;
+    // A signal asked the program to end while a message box was up: the box went, the quit is
+    // posted, and nothing more is put on the screen on the way to the loop that takes it (see
+    // sdl_msgbox.cpp).
+    bool ending = false;
     // Keys whose press a window of the layer's was given and whose release not yet, by
     // scancode. SDL reports a held key as pressed again when a window gains the focus (a new
     // one after F1, or the same one back); Win32 gives nothing for it but its auto-repeat and

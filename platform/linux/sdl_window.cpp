@@ -165,6 +165,9 @@ BOOL ShowWindow(HWND window, int command) {
         DeactivateWindow(w);
         return wasShown;
     }
+    // The program is on its way out (sdl_msgbox.cpp): the window it opens meanwhile stays
+    // hidden until it is closed.
+    if (layer.ending) return wasShown;
     CoverScreen(w);
     SDL_ShowWindow(w->window);
     w->shown = true;

@@ -252,8 +252,10 @@ Picture Capture(Display *display, Window window) {
     // cannot be read whole from the window itself.
     int x = 0, y = 0, width = 0, height = 0;
     WindowGeometry(display, window, x, y, width, height);
-    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
-    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    // The screen's size now: Xlib's DisplayWidth is the size when the connection was made,
+    // before any change of the layout.
+    int screenWidth = 0, screenHeight = 0;
+    ScreenSize(display, screenWidth, screenHeight);
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + width, screenWidth), bottom = std::min(y + height, screenHeight);
     if (right <= left || bottom <= top) return {};

@@ -5,6 +5,8 @@
 // memory in KiB, once the allocator has given back every free page it holds. When
 // RAINFIELD_REFUSE_MODES is set, the X server is said to refuse every change of a CRTC's mode.
 // Every swap interval the program sets is written to the file named by RAINFIELD_SWAP_LOG.
+// When RAINFIELD_FAIL_RELEASE is set, no OpenGL context can be released from being current,
+// so the program's close shows its "SHUTDOWN ERROR" box.
 #include <SDL.h>
 #include <X11/extensions/Xrandr.h>
 #include <cstdio>
@@ -75,4 +77,14 @@ extern "C" int SDL_GL_SetSwapInterval(int interval) {
         }
     }
     return real(interval);
+}
+
+extern "C" int SDL_GL_MakeCurrent(SDL_Window *window, SDL_GLContext context) {
+    using Real = int (*)(SDL_Window *, SDL_GLContext);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GL_MakeCurrent"));
+    if (!context && std::getenv("RAINFIELD_FAIL_RELEASE")) {
+        SDL_SetError("the context stays current, as the test asked");
+        return -1;
+    }
+    return real(window, context);
 }
