@@ -6,6 +6,7 @@
 # make uninstall  take that installation away again (the same PREFIX and DESTDIR)
 # make package    the Debian package, the tarball and the Windows .zip, in dist/
 # make windows    cross-compile the Windows program (64-bit, and 32-bit alongside)
+# make web        build the web page (index.html, rainfield.js, rainfield.wasm) in build-web/web
 # make bench      install what is missing, build, run the benchmarks
 # make soak       the long run of the model
 #
@@ -15,13 +16,13 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DEPS = @[ -n "$(SKIP_DEPS)" ] || bash scripts/install-deps.sh
 
-.PHONY: all deps build build-sanitize windows run install uninstall package test bench soak \
+.PHONY: all deps build build-sanitize windows web run install uninstall package test bench soak \
   clean
 
 all: build
 
 deps:
-	$(DEPS) run build pictures windows test package
+	$(DEPS) run build pictures windows test package web
 
 build:
 	$(DEPS) build run
@@ -43,6 +44,13 @@ windows:
 	cmake -S . -B build-windows32 -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DRAINFIELD_RUN_UNDER_WINE=OFF
 	cmake --build build-windows32 -j $(JOBS)
+
+# Debian's emscripten needs its node modules found at -O2 and above.
+web:
+	$(DEPS) build web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
 
 run: build
 	@bash scripts/run.sh
@@ -72,8 +80,8 @@ package: build windows
 
 # Mesa and SDL leak a little at exit by design, so leak checking is off; everything else the
 # sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine.
-test: build build-sanitize windows package
-	$(DEPS) test
+test: build build-sanitize windows package web
+	$(DEPS) test web
 	ctest --test-dir build-windows --output-on-failure -j 4
 	ctest --test-dir build-windows32 --output-on-failure -j 4
 	ctest --test-dir build --output-on-failure -j 4
@@ -91,4 +99,4 @@ soak: build
 	./build/bench/soak
 
 clean:
-	rm -rf build build-sanitize build-windows build-windows32 build-deb dist
+	rm -rf build build-sanitize build-windows build-windows32 build-web build-deb dist

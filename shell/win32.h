@@ -1,7 +1,8 @@
 // The windowing platform the shell is written against: the few Win32 (USER, GDI) and WGL
 // types, constants and routines it calls, under their Win32 names. The shell includes nothing
 // else of the platform, and this is the one place that chooses it: on Windows the real
-// <windows.h>; elsewhere the subset below, implemented over SDL2 by the sdl_*.cpp files.
+// <windows.h>; elsewhere the subset below, implemented over SDL2 by the sdl_*.cpp files, or in
+// a web browser over the page by platform/web (whose web_platform.h says what it honours).
 #pragma once
 
 #if defined(_WIN32)
