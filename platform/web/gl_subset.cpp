@@ -89,6 +89,7 @@ struct GlState {
     std::array<float, 9> normalMatrix{};
     bool lighting = false;
     bool normalize = false;
+    bool blend = false;
     std::array<Light, lightCount> lights{};
     std::array<float, 3> normal{0.0f, 0.0f, 1.0f};
     std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
@@ -112,7 +113,8 @@ constexpr std::array<float, 4> sceneAmbient = {0.2f, 0.2f, 0.2f, 1.0f};
 
 std::array<GlState, maxGlStates> states{};
 GlState *current = nullptr;
-long clearCount = 0;
+GlFrameCounts finished{}; // the last frame's
+GlFrameCounts counting{}; // the frame being drawn
 
 // The batch: one WebGL primitive, vertices in the order they were given.
 constexpr int batchCapacity = 98304;
@@ -324,6 +326,8 @@ void SetCapability(GLenum capability, bool on) {
     case GL_LIGHTING: current->lighting = on; break;
     case GL_NORMALIZE: current->normalize = on; break;
     case GL_BLEND:
+        current->blend = on;
+        ++(on ? counting.blendOns : counting.blendOffs);
         // Under the default function (GL_ONE, GL_ZERO) blending writes the source as it is,
         // so the batch need not be split for it.
         if (on) {
@@ -383,8 +387,10 @@ void FlushGl() {
     Flush();
 }
 
-long GlClearCount() {
-    return clearCount;
+GlFrameCounts GlCounts() {
+    GlFrameCounts counts = finished;
+    counts.frames = counting.frames;
+    return counts;
 }
 
 extern "C" {
@@ -408,9 +414,11 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     s.corners[static_cast<std::size_t>(s.pending)] = MakeVertex(s, x, y, z);
     ++s.pending;
     if (s.primitive == GL_QUADS && s.pending == 4) {
+        ++counting.quads;
         EmitQuad(s);
         s.pending = 0;
     } else if (s.primitive == GL_LINES && s.pending == 2) {
+        ++counting.lines;
         Vertex *out = Reserve(GL_LINES, 2);
         out[0] = s.corners[0];
         out[1] = s.corners[1];
@@ -421,7 +429,9 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
 }
 
 void glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
-    if (current) current->normal = {x, y, z};
+    if (!current) return;
+    current->normal = {x, y, z};
+    ++counting.normals;
 }
 
 void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
@@ -466,7 +476,13 @@ void glHint(GLenum, GLenum) {}
 void glClear(GLbitfield mask) {
     if (!current) return;
     Flush();
-    if (mask & GL_COLOR_BUFFER_BIT) ++clearCount;
+    if (mask & GL_COLOR_BUFFER_BIT) {
+        finished = counting;
+        finished.wireframe = current->polygonMode == GL_LINE;
+        finished.blend = current->blend;
+        counting = GlFrameCounts{};
+        counting.frames = finished.frames + 1;
+    }
     emscripten_glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
 }
 

@@ -15,5 +15,16 @@ void MakeGlStateCurrent(int state);
 void DeleteGlState(int state);
 // Draws what is batched, as the buffer swap needs.
 void FlushGl();
-// Frames begun (glClear with the colour bit) since the page opened, for the tests.
-long GlClearCount();
+// What the last frame finished (up to the latest glClear with the colour bit) was made of, and
+// the frames begun since the page opened: for the tests, which see the F2 to F8 commands act
+// through them.
+struct GlFrameCounts {
+    long frames = 0;                  // glClear calls with the colour bit
+    long normals = 0;                 // glNormal3f calls in the last frame
+    long quads = 0;                   // quads in the last frame
+    long lines = 0;                   // GL_LINES lines in the last frame (the raindrops)
+    long blendOns = 0, blendOffs = 0; // glEnable / glDisable of GL_BLEND since the frame before
+    bool wireframe = false;
+    bool blend = false;
+};
+GlFrameCounts GlCounts();

@@ -4,6 +4,6 @@ add_executable(rainfield ${RAINFIELD_SHELL_SOURCES} ${RAINFIELD_SHELL_ENTRY})
 target_link_libraries(rainfield PRIVATE render surface platform)
 target_link_options(rainfield PRIVATE ${RAINFIELD_WEB_LINK_OPTIONS})
 set_target_properties(rainfield PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web
-                                           SUFFIX .js)
+                                           SUFFIX .js LINK_DEPENDS ${RAINFIELD_WEB_PAGE_JS})
 add_custom_command(TARGET rainfield POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${RAINFIELD_WEB_PAGE} ${CMAKE_BINARY_DIR}/web/)

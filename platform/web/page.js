@@ -11,7 +11,8 @@ var WebPage = {
   bench: typeof location !== 'undefined' && /[?&]bench\b/.test(location.search),
   // What the tests and the benchmarks read.
   stats: { opened: 0, asked: 0, answered: 0, firstFrame: 0, swaps: 0, frames: 0,
-           code: null, contextsLost: 0 },
+           code: null, contextsLost: 0, last: null, minimised: false,
+           lineTotal: 0, blendOns: 0, blendOffs: 0 },
 
   // KeyboardEvent.code to Win32's virtual keys: the keys of a US keyboard.
   keys: (function () {
@@ -54,6 +55,7 @@ var WebPage = {
     window.addEventListener('keyup', function (e) { key(false, e); });
     document.addEventListener('visibilitychange', function () {
       page.events.push([3, document.visibilityState === 'hidden' ? 1 : 0, 0]);
+      if (page.wake) page.wake();
     });
     window.addEventListener('pagehide', function () { page.events.push([4, 0, 0]); });
     document.addEventListener('fullscreenchange', function () {
@@ -173,10 +175,18 @@ var WebPage = {
 
   // The buffer swap's wait: the next animation frame, or in bench mode the next turn.
   channel: null,
-  nextFrame: function (frames) {
+  wake: null,
+  nextFrame: function (frames, normals, quads, lines, wireframe, blendOns, blendOffs) {
     const stats = WebPage.stats;
     ++stats.swaps;
+    if (frames !== stats.frames) {
+      // Each raindrop turns blending off and on again; what is left over is F5's and F6's.
+      stats.lineTotal += lines;
+      stats.blendOns += blendOns - lines;
+      stats.blendOffs += blendOffs - lines;
+    }
     stats.frames = frames;
+    stats.last = { normals: normals, quads: quads, lines: lines, wireframe: !!wireframe };
     if (frames > 0 && !stats.firstFrame) stats.firstFrame = performance.now();
     if (WebPage.bench) {
       if (!WebPage.channel) WebPage.channel = new MessageChannel();
@@ -185,7 +195,12 @@ var WebPage = {
         WebPage.channel.port2.postMessage(0);
       });
     }
-    return new Promise(function (resolve) { requestAnimationFrame(function () { resolve(); }); });
+    // A hidden page has no animation frames: its change of visibility ends the wait instead,
+    // so that the program hears that its window is minimised, and then restored.
+    return new Promise(function (resolve) {
+      WebPage.wake = resolve;
+      requestAnimationFrame(function () { resolve(); });
+    });
   },
 
   ended: function (code) {

@@ -20,7 +20,9 @@ void Fail(const char *call, const char *why) {
 // NOTE: a context only deleted stays alive until the page collects it, and a browser keeps
 // only a few: each is lost on purpose, so that 200 switches leave one.
 EM_JS(void, WebLoseContext, (int handle), { WebPage.loseContext(handle); });
-EM_ASYNC_JS(void, WebNextFrame, (long frames), { await WebPage.nextFrame(frames); });
+EM_ASYNC_JS(void, WebNextFrame,
+            (int frames, int normals, int quads, int lines, int wireframe, int ons, int offs),
+            { await WebPage.nextFrame(frames, normals, quads, lines, wireframe, ons, offs); });
 
 extern "C" {
 
@@ -156,7 +158,10 @@ BOOL SwapBuffers(HDC deviceContext) {
     }
     FlushGl();
     // The browser shows what was drawn once the program gives it the turn.
-    WebNextFrame(GlClearCount());
+    const GlFrameCounts c = GlCounts();
+    WebNextFrame(static_cast<int>(c.frames), static_cast<int>(c.normals), static_cast<int>(c.quads),
+                 static_cast<int>(c.lines), c.wireframe ? 1 : 0, static_cast<int>(c.blendOns),
+                 static_cast<int>(c.blendOffs));
     return TRUE;
 }
 

@@ -73,6 +73,7 @@ EM_JS(void, WebMakeCanvas, (int number, int width, int height, const char *title
       { WebPage.makeCanvas(number, width, height, UTF8ToString(title)); });
 EM_JS(void, WebShowCanvas, (int number, int shown), { WebPage.showCanvas(number, shown); });
 EM_JS(void, WebRemoveCanvas, (int number), { WebPage.removeCanvas(number); });
+EM_JS(void, WebMinimised, (int minimised), { WebPage.stats.minimised = !!minimised; });
 
 WindowRecord *LookUpWindow(HWND window) {
     for (auto &w : layer.windows) {
@@ -153,6 +154,7 @@ LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM l
 void MinimiseWindow(WindowRecord *window) {
     if (window->minimised) return;
     window->minimised = true;
+    WebMinimised(1);
     SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
     // No other window of the program takes the activation, so the minimised one keeps it and
     // is told that it is now minimised, as the desktop layer tells it.
@@ -164,6 +166,7 @@ void MinimiseWindow(WindowRecord *window) {
 void RestoreWindow(WindowRecord *window) {
     if (!window->minimised) return;
     window->minimised = false;
+    WebMinimised(0);
     SendToWindow(window, WM_SIZE, SIZE_RESTORED,
                  MAKELPARAM(static_cast<WORD>(window->clientWidth),
                             static_cast<WORD>(window->clientHeight)));

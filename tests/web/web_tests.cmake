@@ -1,0 +1,16 @@
+# The web build's tests, run from the plain build: the web build is a tree of its own (make web),
+# found here as the Wine tests find the Windows one. Each skips (77) where the page, node,
+# Chromium or the tests' node modules are missing, and fails instead when CI is set.
+set(RAINFIELD_WEB_BUILD ${PROJECT_SOURCE_DIR}/build-web CACHE PATH
+    "The web build, whose page and node programs the web tests run")
+find_program(RAINFIELD_NODE node)
+if(NOT RAINFIELD_NODE)
+  set(RAINFIELD_NODE node)
+endif()
+set(web_tests ${CMAKE_CURRENT_SOURCE_DIR}/web)
+
+# The page in headless Chromium, driven through its keys and pictures.
+add_test(NAME web_page COMMAND ${RAINFIELD_NODE} ${web_tests}/page_test.mjs
+                               ${RAINFIELD_WEB_BUILD}/web)
+set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests}
+  ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
