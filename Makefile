@@ -79,11 +79,13 @@ package: build windows
 	@ls -l dist
 
 # Mesa and SDL leak a little at exit by design, so leak checking is off; everything else the
-# sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine.
+# sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine,
+# and the web page in headless Chromium; the web build's own run the model under node.
 test: build build-sanitize windows package web
 	$(DEPS) test web
 	ctest --test-dir build-windows --output-on-failure -j 4
 	ctest --test-dir build-windows32 --output-on-failure -j 4
+	ctest --test-dir build-web --output-on-failure -j 4
 	ctest --test-dir build --output-on-failure -j 4
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j 4

@@ -7,3 +7,9 @@ set_target_properties(rainfield PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINA
                                            SUFFIX .js LINK_DEPENDS ${RAINFIELD_WEB_PAGE_JS})
 add_custom_command(TARGET rainfield POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${RAINFIELD_WEB_PAGE} ${CMAKE_BINARY_DIR}/web/)
+
+option(RAINFIELD_BUILD_TESTS "Build the tests" ON)
+if(RAINFIELD_BUILD_TESTS)
+  enable_testing()
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/web ${CMAKE_BINARY_DIR}/tests/web)
+endif()
