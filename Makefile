@@ -90,11 +90,14 @@ test: build build-sanitize windows package web
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j 4
 
-bench: build windows
-	$(DEPS) test
+bench: build windows web
+	$(DEPS) test web
 	./build/bench/model_bench
 	./build/bench/frame_bench
 	./build/bench/wine_frame_bench
+	cmake --build build -j $(JOBS) --target rainfield_frames
+	cd tests/web && node bench.mjs ../../build-web/web ../../build/tests/rainfield_frames \
+	  ../../build-web/tests/web/frames
 
 # The model for ten million frames with a drop every frame (some minutes).
 soak: build

@@ -3,12 +3,14 @@
 //   frame 120 filled with a normal per corner, 160 in wireframe, 200 with a normal per cell,
 //   240 with no normals,
 // as 512 x 384 RGBA rows from the bottom: on Linux into RAINFIELD_FRAMES_DIR/frame-<k>.rgba, on
-// the web to the page (WebPage.captures).
+// the web to the page (WebPage.captures). At the end it prints the frame rates it saw, filled
+// (frames 20 to 120) and in wireframe (120 to 160), for the benchmark.
 #include "render.h"
 #include "win32.h"
 
 #include <GL/gl.h>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,11 @@ constexpr std::array<int, 4> keptFrames = {120, 160, 200, 240};
 std::array<unsigned char, width * height * 4> pixels{};
 std::size_t kept = 0;
 unsigned generator = 1;
+std::chrono::steady_clock::time_point at20{}, at120{};
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
 
 void Keep(std::size_t k) {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -93,6 +100,14 @@ int WINAPI FramesMessageBoxA(HWND owner, const char *text, const char *caption, 
 }
 
 BOOL WINAPI FramesSwapBuffers(HDC deviceContext) {
+    if (frameCount == 20 && kept == 0) at20 = std::chrono::steady_clock::now();
+    if (kept == 1 && frameCount == keptFrames[1]) {
+        std::printf("frames per second: filled %.1f wireframe %.1f\n",
+                    100.0 / std::chrono::duration<double>(at120 - at20).count(),
+                    40.0 / Seconds(at120));
+        std::fflush(stdout);
+    }
+    if (kept == 0 && frameCount == keptFrames[0]) at120 = std::chrono::steady_clock::now();
     if (kept < keptFrames.size() && frameCount == keptFrames[kept]) {
         Keep(kept);
         ++kept;

@@ -188,6 +188,11 @@ const cases = [
   { name: 'F2 to F8 act: a drop now, wireframe and fill, blending, the normals',
     async run(page) {
       await Start(page, 'Escape');
+      // The browser's own F1 to F8 (help, find, reload, ...) are held off by the page.
+      await page.evaluate(() => {
+        window.prevented = {};
+        window.addEventListener('keydown', (e) => { window.prevented[e.code] = e.defaultPrevented; });
+      });
       // F2: each press starts a drop, drawn in 20 frames; the timer adds one drop a second.
       const before = await page.evaluate(() => ({ lines: WebPage.stats.lineTotal,
                                                   at: performance.now() }));
@@ -224,6 +229,9 @@ const cases = [
       await WaitForLast(page, 'F8: a normal for each cell', (l) => l.normals === cells);
       await h.PressKey(page, 'F7');
       await WaitForLast(page, 'F7: a normal for each corner', (l) => l.normals === 4 * cells);
+      const prevented = await page.evaluate(() => window.prevented);
+      for (const key of ['F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8'])
+        Check(prevented[key] === true, `the browser's own ${key} held off`);
     } },
 
   { name: 'Esc ends: the page says so with the exit code, and Start again reloads it',
@@ -299,7 +307,8 @@ const cases = [
                  live[0].GLctx.canvas === document.querySelector('#screen canvas') };
       });
       Check(live.live === 1 && live.onCanvas, `one live context on the canvas, not ${live.live}`);
-      Check(page.warnings.length === 0, `no context dropped by the browser: ${page.warnings}`);
+      Check(page.warnings.length === 0,
+            `no context dropped by the browser, not ${page.warnings.length}: ${page.warnings[0]}`);
       const share = SurfaceShare(await h.CanvasPixels(page));
       Check(share > 0.1, `the surface still drawn, not ${share}`);
     } },
