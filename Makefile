@@ -98,6 +98,7 @@ bench: build windows web
 	cmake --build build -j $(JOBS) --target rainfield_frames
 	cd tests/web && node bench.mjs ../../build-web/web ../../build/tests/rainfield_frames \
 	  ../../build-web/tests/web/frames
+	node build-web/tests/web/gl_share_bench.js
 
 # The model for ten million frames with a drop every frame (some minutes).
 soak: build
