@@ -63,8 +63,10 @@ uninstall: build
 
 # The Debian package is built in a tree of its own, laid out as Debian lays it out and with
 # Debian's hardening flags; the tarball comes from the plain build, the .zip from the Windows
-# one. dist/ holds only what this run made.
-package: build windows
+# one, and the web page's .zip from the web one. dist/ holds only what this run made.
+VERSION = $(shell sed -n 's/^project.rainfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WEB_TOP = rainfield-$(VERSION)-web
+package: build windows web
 	$(DEPS) build run package
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DRAINFIELD_DEBIAN_PACKAGE=ON \
 	  -DRAINFIELD_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
@@ -76,6 +78,12 @@ package: build windows
 	cd build && cpack
 	cd build-deb && cpack
 	cd build-windows && cpack
+	rm -rf build-web/package && mkdir -p build-web/package/$(WEB_TOP)
+	cp build-web/web/index.html build-web/web/rainfield.js build-web/web/rainfield.wasm \
+	  build-web/package/$(WEB_TOP)/
+	cp LICENSE build-web/package/$(WEB_TOP)/LICENSE.txt
+	cd build-web/package && cmake -E tar cf ../../dist/$(WEB_TOP).zip --format=zip $(WEB_TOP)
+	cd dist && sha256sum $(WEB_TOP).zip > $(WEB_TOP).zip.sha256
 	@ls -l dist
 
 # Mesa and SDL leak a little at exit by design, so leak checking is off; everything else the
