@@ -3,7 +3,7 @@
 // It runs before the module and needs the page's #screen and #status elements.
 var WebPage = {
   // [kind, a, b]: 1 key down (virtual key, flags), 2 key up, 3 visibility (hidden), 4 the page
-  // is left, 5 fullscreen (on). Flags: 1 repeat, 2 Alt, 4 Shift.
+  // is left, 5 fullscreen (on), 6 focus (gained). Flags: 1 repeat, 2 Alt, 4 Shift.
   events: [],
   dialog: null,
   over: false,
@@ -58,6 +58,8 @@ var WebPage = {
       if (page.wake) page.wake();
     });
     window.addEventListener('pagehide', function () { page.events.push([4, 0, 0]); });
+    window.addEventListener('blur', function () { page.events.push([6, 0, 0]); });
+    window.addEventListener('focus', function () { page.events.push([6, 1, 0]); });
     document.addEventListener('fullscreenchange', function () {
       page.events.push([5, document.fullscreenElement ? 1 : 0, 0]);
     });

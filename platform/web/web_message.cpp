@@ -9,7 +9,7 @@ namespace {
 
 // The kinds of event the page gathers (page.js), each with two numbers.
 constexpr int keyDownEvent = 1, keyUpEvent = 2, visibilityEvent = 3, leaveEvent = 4,
-              fullscreenEvent = 5;
+              fullscreenEvent = 5, focusEvent = 6;
 // The flags of a key event.
 constexpr int repeatFlag = 1,
               altFlag = 2; // and 4, Shift, which TranslateMessage reads from the keys
@@ -74,6 +74,17 @@ int TakePageEvents() {
         case leaveEvent:
             for (auto &w : layer.windows) {
                 if (w.used) SendToWindow(&w, WM_CLOSE, 0, 0);
+            }
+            break;
+        case focusEvent:
+            // A minimised window has lost the focus to its minimising and stays the active one.
+            for (auto &w : layer.windows) {
+                if (!w.used || w.minimised || !w.shown) continue;
+                if (event[1]) {
+                    ActivateWindow(&w);
+                } else {
+                    DeactivateWindow(&w);
+                }
             }
             break;
         case fullscreenEvent:

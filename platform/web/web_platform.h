@@ -18,7 +18,8 @@
 //   PeekMessageA         PM_REMOVE or not; the filters are ignored. The page's key events come
 //                        as WM_KEYDOWN / WM_KEYUP (WM_SYSKEY* with Alt, and for F10) by
 //                        KeyboardEvent.code; a hidden page minimises the window (SC_MINIMIZE)
-//                        and a shown one restores it; leaving the page asks to close it.
+//                        and a shown one restores it; the page's losing and gaining the focus
+//                        deactivates and activates it; leaving the page asks to close it.
 //   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types.
 //   DefWindowProcA       WM_NCCREATE, WM_CLOSE (destroys), Alt+F4, and the system commands
 //                        close, minimise, restore; the rest are answered 0 and nothing done.
@@ -119,13 +120,17 @@ RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool TakeMessage(MSG &message, bool remove);
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
+// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes active
+// and when it stops being active. True if the window was not active before.
+bool ActivateWindow(WindowRecord *window);
+void DeactivateWindow(WindowRecord *window);
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);
 
 // web_message.cpp: the page's events as window messages.
 // Takes every event the page has gathered and turns it into messages; how many there were.
 int TakePageEvents();
-// The virtual key of a KeyboardEvent.code's number in the page's table (page.js), 0 for none.
+// The character that a key-down of this virtual key types, 0 for none.
 char CharacterFromVirtualKey(WPARAM vk, bool shift);
 
 // web_display.cpp: at the end, fullscreen left if it is still on.

@@ -50,8 +50,7 @@ void Fail(const char *call, const char *why) {
     std::fprintf(stderr, "%s: %s\n", call, why);
 }
 
-bool ActivateWindow(WindowRecord *window);
-void DeactivateWindow(WindowRecord *window);
+} // namespace
 
 bool ActivateWindow(WindowRecord *window) {
     if (layer.activeWindow == window) return false;
@@ -66,8 +65,6 @@ void DeactivateWindow(WindowRecord *window) {
     layer.activeWindow = nullptr;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
 }
-
-} // namespace
 
 EM_JS(void, WebMakeCanvas, (int number, int width, int height, const char *title),
       { WebPage.makeCanvas(number, width, height, UTF8ToString(title)); });
