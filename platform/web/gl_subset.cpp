@@ -89,7 +89,6 @@ struct GlState {
     std::array<float, 9> normalMatrix{};
     bool lighting = false;
     bool normalize = false;
-    bool blend = false;
     std::array<Light, lightCount> lights{};
     std::array<float, 3> normal{0.0f, 0.0f, 1.0f};
     std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
@@ -326,7 +325,6 @@ void SetCapability(GLenum capability, bool on) {
     case GL_LIGHTING: current->lighting = on; break;
     case GL_NORMALIZE: current->normalize = on; break;
     case GL_BLEND:
-        current->blend = on;
         ++(on ? counting.blendOns : counting.blendOffs);
         // Under the default function (GL_ONE, GL_ZERO) blending writes the source as it is,
         // so the batch need not be split for it.
@@ -479,7 +477,6 @@ void glClear(GLbitfield mask) {
     if (mask & GL_COLOR_BUFFER_BIT) {
         finished = counting;
         finished.wireframe = current->polygonMode == GL_LINE;
-        finished.blend = current->blend;
         counting = GlFrameCounts{};
         counting.frames = finished.frames + 1;
     }

@@ -25,6 +25,5 @@ struct GlFrameCounts {
     long lines = 0;                   // GL_LINES lines in the last frame (the raindrops)
     long blendOns = 0, blendOffs = 0; // glEnable / glDisable of GL_BLEND since the frame before
     bool wireframe = false;
-    bool blend = false;
 };
 GlFrameCounts GlCounts();
