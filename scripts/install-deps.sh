@@ -9,7 +9,8 @@
 #   test      what make test needs besides: the X servers, a window manager, Wine, and the
 #             checks of the packages
 #   package   what make package needs besides
-#   web       what make web and the web page's tests need: emscripten, Chromium, node and npm,
+#   web       what make web and the web page's tests need: emscripten, GoogleTest's sources,
+#             Chromium, node and npm,
 #             and the tests' puppeteer-core (npm ci in tests/web, at the version its lock file
 #             pins; it uses the installed Chromium and downloads none)
 # Usage: scripts/install-deps.sh GROUP...
@@ -32,9 +33,9 @@ debian[test]="xvfb xauth x11-utils xdotool imagemagick xserver-xorg-core xserver
   openbox wine wine64 lintian desktop-file-utils man-db unzip"
 # dpkg-shlibdeps works out the Debian package's dependencies from the libraries it links.
 debian[package]="dpkg-dev"
-# npm is asked for only where no npm is on the machine: a node from elsewhere brings its own,
-# and Debian's npm conflicts with it.
-debian[web]="emscripten chromium nodejs"
+# GoogleTest's sources for the model's tests built with em++. npm is asked for only where no
+# npm is on the machine: a node from elsewhere brings its own, and Debian's npm conflicts with it.
+debian[web]="emscripten chromium nodejs googletest"
 
 # For a machine without apt-get; these names have not been tried.
 fedora[run]="SDL2 mesa-libGL mesa-libGLU mesa-dri-drivers libX11 libXrandr xorg-x11-fonts-misc"
