@@ -6,6 +6,7 @@ var WebPage = {
   // is left, 5 fullscreen (on), 6 focus (gained). Flags: 1 repeat, 2 Alt, 4 Shift.
   events: [],
   dialog: null,
+  answeredWith: null, // the code of the key that answered the last dialog, until its release
   over: false,
   // bench: the frames are not paced by the display but by the event loop.
   bench: typeof location !== 'undefined' && /[?&]bench\b/.test(location.search),
@@ -43,6 +44,11 @@ var WebPage = {
   start: function () {
     const page = WebPage;
     const key = function (down, e) {
+      // The release of the key that answered a dialog is the dialog's, as its press was.
+      if (!down && page.answeredWith === e.code) {
+        page.answeredWith = null;
+        return;
+      }
       if (page.dialog || page.over) return;
       const vk = page.keys[e.code];
       if (!vk) return;
@@ -123,6 +129,8 @@ var WebPage = {
         resolve(i);
       };
       const onKey = function (e) {
+        if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Escape')
+          page.answeredWith = e.code;
         if (e.code === 'Enter' || e.code === 'NumpadEnter') answer(0);
         else if (e.code === 'Escape') answer(buttons.length - 1);
         else if (e.code !== 'Tab') return;
