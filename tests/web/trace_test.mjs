@@ -64,8 +64,10 @@ try {
   });
 
   await h.WaitForDialog(frame, 'Start FullScreen?');
-  // A person's click on No, which also gives the frame the keyboard.
-  await (await frame.$('.dialog button:last-child')).click();
+  // A click on the dialog's caption gives the frame the keyboard; Escape answers No, and its
+  // release is the dialog's too.
+  await (await frame.$('.dialog .caption')).click();
+  await h.PressKey(page, 'Escape');
   await Drawn('Purlen 1.2');
   await h.WaitForFrames(frame, 5, 'the picture to move');
 
