@@ -54,6 +54,8 @@ export async function Serve(dir) {
   const port = await FreePort();
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'],
                        { cwd: dir, stdio: 'ignore' });
+  // Taken down with the test however it ends, not left serving.
+  process.on('exit', () => server.kill());
   const url = `http://127.0.0.1:${port}/`;
   await WaitFor('the page server to answer', async () => {
     try {
