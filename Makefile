@@ -6,6 +6,7 @@
 # make uninstall  take that installation away again (the same PREFIX and DESTDIR)
 # make package    the Debian package, the tarball and the Windows .zip, in dist/
 # make windows    cross-compile the Windows program (64-bit, and 32-bit alongside)
+# make web        build the web page (index.html, rainfield.js, rainfield.wasm) in build-web/web
 # make bench      install what is missing, build, run the benchmarks
 # make soak       the long run of the model
 #
@@ -15,13 +16,13 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DEPS = @[ -n "$(SKIP_DEPS)" ] || bash scripts/install-deps.sh
 
-.PHONY: all deps build build-sanitize windows run install uninstall package test bench soak \
+.PHONY: all deps build build-sanitize windows web run install uninstall package test bench soak \
   clean
 
 all: build
 
 deps:
-	$(DEPS) run build pictures windows test package
+	$(DEPS) run build pictures windows test package web
 
 build:
 	$(DEPS) build run
@@ -44,6 +45,13 @@ windows:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DRAINFIELD_RUN_UNDER_WINE=OFF
 	cmake --build build-windows32 -j $(JOBS)
 
+# Debian's emscripten needs its node modules found at -O2 and above.
+web:
+	$(DEPS) build web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
+
 run: build
 	@bash scripts/run.sh
 
@@ -55,8 +63,10 @@ uninstall: build
 
 # The Debian package is built in a tree of its own, laid out as Debian lays it out and with
 # Debian's hardening flags; the tarball comes from the plain build, the .zip from the Windows
-# one. dist/ holds only what this run made.
-package: build windows
+# one, and the web page's .zip from the web one. dist/ holds only what this run made.
+VERSION = $(shell sed -n 's/^project.rainfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WEB_TOP = rainfield-$(VERSION)-web
+package: build windows web
 	$(DEPS) build run package
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DRAINFIELD_DEBIAN_PACKAGE=ON \
 	  -DRAINFIELD_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
@@ -68,18 +78,26 @@ package: build windows
 	cd build && cpack
 	cd build-deb && cpack
 	cd build-windows && cpack
+	rm -rf build-web/package && mkdir -p build-web/package/$(WEB_TOP)
+	cp build-web/web/index.html build-web/web/rainfield.js build-web/web/rainfield.wasm \
+	  build-web/package/$(WEB_TOP)/
+	cp LICENSE build-web/package/$(WEB_TOP)/LICENSE.txt
+	cd build-web/package && cmake -E tar cf ../../dist/$(WEB_TOP).zip --format=zip $(WEB_TOP)
+	cd dist && sha256sum $(WEB_TOP).zip > $(WEB_TOP).zip.sha256
 	@ls -l dist
 
 # Mesa and SDL leak a little at exit by design, so leak checking is off; everything else the
-# sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine.
+# sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine,
+# and the web page in headless Chromium; the web build's own run the model under node.
 # Every tree's tests run even after another's failed; the run fails if any did, and ends with
 # the cases that skipped, as each test program lists them (tests/support/test_main.cpp).
-TEST_TREES = build-windows build-windows32 build build-sanitize
-test: build build-sanitize windows package
-	$(DEPS) test
+TEST_TREES = build-windows build-windows32 build-web build build-sanitize
+test: build build-sanitize windows package web
+	$(DEPS) test web
 	status=0; rm -rf $(TEST_TREES:%=%/tests/skipped); \
 	ctest --test-dir build-windows --output-on-failure -j 4 || status=1; \
 	ctest --test-dir build-windows32 --output-on-failure -j 4 || status=1; \
+	ctest --test-dir build-web --output-on-failure -j 4 || status=1; \
 	ctest --test-dir build --output-on-failure -j 4 || status=1; \
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j 4 || status=1; \
@@ -88,16 +106,20 @@ test: build build-sanitize windows package
 	echo "$${skipped:-skipped: none}"; \
 	exit $$status
 
-bench: build windows
-	$(DEPS) test
+bench: build windows web
+	$(DEPS) test web
 	./build/bench/model_bench
 	./build/bench/frame_bench
 	./build/bench/wine_frame_bench
 	./build/bench/exit_bench
+	cmake --build build -j $(JOBS) --target rainfield_frames
+	cd tests/web && node bench.mjs ../../build-web/web ../../build/tests/rainfield_frames \
+	  ../../build-web/tests/web/frames
+	node build-web/tests/web/gl_share_bench.js
 
 # The model for ten million frames with a drop every frame (some minutes).
 soak: build
 	./build/bench/soak
 
 clean:
-	rm -rf build build-sanitize build-windows build-windows32 build-deb dist
+	rm -rf build build-sanitize build-windows build-windows32 build-web build-deb dist

@@ -9,6 +9,10 @@
 #   test      what make test needs besides: the X servers, a window manager, Wine, and the
 #             checks of the packages
 #   package   what make package needs besides
+#   web       what make web and the web page's tests need: emscripten, GoogleTest's sources,
+#             Chromium, node and npm,
+#             and the tests' puppeteer-core (npm ci in tests/web, at the version its lock file
+#             pins; it uses the installed Chromium and downloads none)
 # Usage: scripts/install-deps.sh GROUP...
 set -euo pipefail
 
@@ -31,6 +35,9 @@ debian[test]="xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick xserver
   unzip"
 # dpkg-shlibdeps works out the Debian package's dependencies from the libraries it links.
 debian[package]="dpkg-dev"
+# GoogleTest's sources for the model's tests built with em++. npm is asked for only where no
+# npm is on the machine: a node from elsewhere brings its own, and Debian's npm conflicts with it.
+debian[web]="emscripten chromium nodejs googletest"
 
 # For a machine without apt-get; these names have not been tried.
 fedora[run]="SDL2 mesa-libGL mesa-libGLU mesa-dri-drivers libX11 libXrandr xorg-x11-fonts-misc"
@@ -43,6 +50,7 @@ fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool Imag
   xorg-x11-server-Xorg xorg-x11-drv-dummy openbox weston xorg-x11-server-Xwayland wine
   desktop-file-utils man-db unzip"
 fedora[package]="dpkg-dev"
+fedora[web]="emscripten chromium nodejs npm"
 arch[run]="sdl2 mesa glu libx11 libxrandr xorg-fonts-misc"
 arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxfixes gtest
   benchmark clang"
@@ -51,8 +59,9 @@ arch[windows]="mingw-w64-gcc"
 arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick
   xorg-server xf86-video-dummy openbox weston xorg-xwayland wine desktop-file-utils man-db unzip"
 arch[package]="dpkg"
+arch[web]="emscripten chromium nodejs npm"
 
-[ $# -gt 0 ] || { echo "usage: $0 GROUP... (run build pictures windows test package)" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 GROUP... (run build pictures windows test package web)" >&2; exit 2; }
 for group in "$@"; do
   [ -n "${debian[$group]:-}" ] || { echo "$0: no group \"$group\"" >&2; exit 2; }
 done
@@ -92,11 +101,22 @@ missing=()
 for p in $(names debian "$@"); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+case " $* " in *" web "*) command -v npm >/dev/null 2>&1 || missing+=(npm) ;; esac
 
-echo "installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -q
-# Through env, as sudo starts its command with an environment of its own.
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  # Through env, as sudo starts its command with an environment of its own.
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+
+# The web tests' node modules, exactly as the lock file has them, once for each change of it.
+case " $* " in *" web "*)
+  web_tests="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+  if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock.json"; then
+    (cd "$web_tests" && npm ci --ignore-scripts --no-audit --no-fund &&
+      cp package-lock.json node_modules/.installed-lock.json)
+  fi ;;
+esac

@@ -19,7 +19,8 @@
 
 // The subset: the declarations every platform but Windows implements, and no more. Each
 // platform's layer says at the top of its own main header which parts of each routine it
-// honours and which it ignores (Linux: platform/linux/sdl_platform.h).
+// honours and which it ignores (Linux: platform/linux/sdl_platform.h; the web:
+// platform/web/web_platform.h).
 
 #include <cstdint>
 

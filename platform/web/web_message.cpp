@@ -1,0 +1,139 @@
+// The page's events as window messages: keys are queued for the focus window, and the page's
+// being hidden or shown, left, or taken out of fullscreen by the browser are told to the window
+// as the desktop would tell it. Then taking, translating and dispatching messages.
+#include "web_platform.h"
+
+#include <emscripten/emscripten.h>
+
+namespace {
+
+// The kinds of event the page gathers (page.js), each with two numbers.
+constexpr int keyDownEvent = 1, keyUpEvent = 2, visibilityEvent = 3, leaveEvent = 4,
+              fullscreenEvent = 5, focusEvent = 6;
+// The flags of a key event.
+constexpr int repeatFlag = 1,
+              altFlag = 2; // and 4, Shift, which TranslateMessage reads from the keys
+
+// Keys already down, as the page's repeats and releases say.
+std::array<bool, 256> keysDown{};
+
+WindowRecord *KeyWindow() {
+    if (WindowRecord *w = LookUpWindow(layer.focusWindow)) return w;
+    return LookUpWindow(layer.activeWindow);
+}
+
+void Key(bool down, int vk, int flags) {
+    WindowRecord *w = KeyWindow();
+    if (!w || vk <= 0 || vk > 255) return;
+    const auto key = static_cast<std::size_t>(vk);
+    const bool wasDown = keysDown[key];
+    keysDown[key] = down;
+    // Alt, and F10 on its own, are system keys in Win32.
+    const bool system =
+        (flags & altFlag) || vk == static_cast<int>(VK_F10) || vk == static_cast<int>(VK_MENU);
+    LPARAM lParam = 1;
+    if (flags & altFlag) lParam |= keyContextBit;
+    if (down) {
+        if ((flags & repeatFlag) || wasDown) lParam |= keyPreviousStateBit;
+        Post(w, system ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), lParam);
+    } else {
+        lParam |= keyPreviousStateBit | keyTransitionBit;
+        Post(w, system ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(vk), lParam);
+    }
+}
+
+void Visibility(bool hidden) {
+    layer.pageHidden = hidden;
+    for (auto &w : layer.windows) {
+        if (!w.used) continue;
+        SendToWindow(&w, WM_SYSCOMMAND, hidden ? SC_MINIMIZE : SC_RESTORE, 0);
+    }
+}
+
+} // namespace
+
+// Gives the oldest event the page has gathered, false when there is none.
+EM_JS(int, WebTakeEvent, (int *event), {
+    const e = WebPage.events.shift();
+    if (!e) return 0;
+    HEAP32[(event >> 2) + 0] = e[0];
+    HEAP32[(event >> 2) + 1] = e[1];
+    HEAP32[(event >> 2) + 2] = e[2];
+    return 1;
+});
+
+int TakePageEvents() {
+    int count = 0;
+    std::array<int, 3> event{};
+    while (WebTakeEvent(event.data())) {
+        ++count;
+        switch (event[0]) {
+        case keyDownEvent: Key(true, event[1], event[2]); break;
+        case keyUpEvent: Key(false, event[1], event[2]); break;
+        case visibilityEvent: Visibility(event[1] != 0); break;
+        case leaveEvent:
+            for (auto &w : layer.windows) {
+                if (w.used) SendToWindow(&w, WM_CLOSE, 0, 0);
+            }
+            break;
+        case focusEvent:
+            // A minimised window has lost the focus to its minimising and stays the active one.
+            for (auto &w : layer.windows) {
+                if (!w.used || w.minimised || !w.shown) continue;
+                if (event[1]) {
+                    ActivateWindow(&w);
+                } else {
+                    DeactivateWindow(&w);
+                }
+            }
+            break;
+        case fullscreenEvent:
+            // The browser left fullscreen by itself (or the user did): the program goes on in
+            // the page, and gives no mode back at its end.
+            if (event[1] == 0) layer.fullscreen = false;
+            break;
+        default: break;
+        }
+    }
+    return count;
+}
+
+char CharacterFromVirtualKey(WPARAM vk, bool shift) {
+    if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk - 'A' + 'a');
+    if (vk >= '0' && vk <= '9' && !shift) return static_cast<char>(vk);
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
+extern "C" {
+
+BOOL PeekMessageA(MSG *message, HWND, UINT, UINT, UINT remove) {
+    if (!message) return FALSE;
+    TakePageEvents();
+    return TakeMessage(*message, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG *message) {
+    if (!message) return FALSE;
+    const bool system = message->message == WM_SYSKEYDOWN;
+    if (message->message != WM_KEYDOWN && !system) return FALSE;
+    const auto key = static_cast<std::size_t>(VK_SHIFT);
+    const char c = CharacterFromVirtualKey(message->wParam, keysDown[key]);
+    if (c == 0) return FALSE;
+    Post(message->hwnd, system ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(c), message->lParam);
+    return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG *message) {
+    if (!message) return 0;
+    return SendToWindow(LookUpWindow(message->hwnd), message->message, message->wParam,
+                        message->lParam);
+}
+
+} // extern "C"

@@ -1,0 +1,137 @@
+// The Win32 subset in a web browser: what the shell's win32.h declares, over the page's DOM,
+// its events and WebGL. What it honours, and what it ignores:
+//   GetModuleHandleA     the program's one instance, whatever module is named.
+//   RegisterClassA       the name (63 characters at most) and the procedure; every window has
+//                        its own device context. Ignored: style, extra bytes, icon, cursor,
+//                        brush and menu name. UnregisterClassA by name, refused while a window
+//                        of the class exists.
+//   LoadIconA/CursorA    one stock icon and one stock cursor: the page shows neither.
+//   AdjustWindowRectEx   the desktop layer's fixed frame metrics, so that sizes come out alike.
+//   CreateWindowExA      a canvas of the client size in the page's screen element (#screen); its
+//                        title becomes the page's title. WM_NCCREATE and WM_CREATE during
+//                        creation, WM_SIZE and WM_MOVE with the first showing. Ignored: the
+//                        place, the extended style, the parent, the instance and the parameter.
+//   ShowWindow           SW_HIDE hides the canvas; every other command shows and activates.
+//   SetForegroundWindow, SetFocus  activate and give the keyboard; the page has the keys anyway.
+//   DestroyWindow        deactivates, sends WM_DESTROY and WM_NCDESTROY, drops the window's
+//                        posted messages and takes the canvas out of the page.
+//   PeekMessageA         PM_REMOVE or not; the filters are ignored. The page's key events come
+//                        as WM_KEYDOWN / WM_KEYUP (WM_SYSKEY* with Alt, and for F10) by
+//                        KeyboardEvent.code; a hidden page minimises the window (SC_MINIMIZE)
+//                        and a shown one restores it; the page's losing and gaining the focus
+//                        deactivates and activates it; leaving the page asks to close it.
+//   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types.
+//   DefWindowProcA       WM_NCCREATE, WM_CLOSE (destroys), Alt+F4, and the system commands
+//                        close, minimise, restore; the rest are answered 0 and nothing done.
+//   MessageBoxA          MB_OK and MB_YESNO as a dialog in the page with the box's caption,
+//                        text and buttons; Return answers with the first button, Escape with
+//                        the last; the program waits for the answer (ASYNCIFY). No icons.
+//   ChangeDisplaySettingsA  any mode as the Fullscreen API on the screen element, successful
+//                        only once the browser has granted it; the buffer keeps its size and is
+//                        scaled to the screen with its shape kept. The Esc key is then held for
+//                        the page (Keyboard Lock), where the browser has it. NULL leaves
+//                        fullscreen. The browser may leave fullscreen by itself: the program
+//                        then goes on in the page.
+//   ShowCursor           the display counter; the pointer is hidden over the screen element
+//                        while it is below 0.
+//   ChoosePixelFormat    format 1, double-buffered RGBA with a depth buffer, for any RGBA
+//                        request; SetPixelFormat takes only that one.
+//   wglCreateContext     a WebGL 1 context on the canvas (no alpha, no antialiasing, depth),
+//                        with a GL subset state of its own (GL/gl.h); wglDeleteContext loses it
+//                        at once, so the browser's few live contexts are never used up.
+//   SwapBuffers          draws the batch and waits for the browser's next animation frame
+//                        (or, in the page's bench mode, for the next turn of its event loop).
+#pragma once
+
+#include "win32.h"
+
+#include <array>
+
+struct InstanceRecord {
+    int unused = 0;
+};
+
+struct ResourceRecord {
+    int id = 0;
+};
+
+struct DeviceContextRecord {
+    WindowRecord *owner = nullptr;
+};
+
+struct ClassRecord {
+    bool used = false;
+    std::array<char, 64> name{};
+    WNDPROC procedure = nullptr;
+};
+
+struct WindowRecord {
+    bool used = false;
+    int canvas = 0; // the number in the canvas's id, window-<n>
+    ClassRecord *windowClass = nullptr;
+    DWORD style = 0;
+    int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
+    int pixelFormat = 0;
+    bool shown = false;
+    bool sizeSent = false;
+    bool minimised = false;
+    DeviceContextRecord deviceContext;
+};
+
+struct RenderContextRecord {
+    bool used = false;
+    int webgl = 0;    // emscripten's WebGL context handle
+    int glState = -1; // the GL subset's state of this context
+    WindowRecord *window = nullptr;
+};
+
+inline constexpr int maxClasses = 4;
+inline constexpr int maxWindows = 4;
+inline constexpr int maxRenderContexts = 4;
+inline constexpr int queueCapacity = 512;
+
+struct LayerState {
+    std::array<ClassRecord, maxClasses> classes{};
+    std::array<WindowRecord, maxWindows> windows{};
+    std::array<RenderContextRecord, maxRenderContexts> renderContexts{};
+    std::array<MSG, queueCapacity> queue{};
+    int queueHead = 0, queueCount = 0;
+    bool quitPosted = false;
+    int quitCode = 0;
+    WindowRecord *focusWindow = nullptr;
+    WindowRecord *activeWindow = nullptr;
+    RenderContextRecord *currentContext = nullptr;
+    bool pageHidden = false; // the window is minimised by the page's being hidden
+    int canvasesMade = 0;
+    int cursorCounter = 0;
+    bool fullscreen = false; // the program asked for fullscreen and the browser granted it
+};
+
+extern LayerState layer;
+
+inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
+inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
+inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
+
+// web_window.cpp: the records, the queue, classes, windows, activation, the default procedure.
+WindowRecord *LookUpWindow(HWND window);
+WindowRecord *WindowOfDeviceContext(HDC deviceContext);
+RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
+int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool TakeMessage(MSG &message, bool remove);
+LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
+// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes active
+// and when it stops being active. True if the window was not active before.
+bool ActivateWindow(WindowRecord *window);
+void DeactivateWindow(WindowRecord *window);
+void MinimiseWindow(WindowRecord *window);
+void RestoreWindow(WindowRecord *window);
+
+// web_message.cpp: the page's events as window messages.
+// Takes every event the page has gathered and turns it into messages; how many there were.
+int TakePageEvents();
+// The character that a key-down of this virtual key types, 0 for none.
+char CharacterFromVirtualKey(WPARAM vk, bool shift);
+
+// web_display.cpp: at the end, fullscreen left if it is still on.
+void ReleaseDisplayMode();

@@ -1,0 +1,374 @@
+// The layer's state and its tables, the message queue, window classes and windows (canvases in
+// the page), their activation and the default window procedure.
+#include "web_platform.h"
+
+#include <cstdio>
+#include <cstring>
+#include <emscripten/emscripten.h>
+
+LayerState layer;
+
+namespace {
+
+InstanceRecord theInstance;
+ResourceRecord stockIcon{32517};
+ResourceRecord stockCursor{32512};
+
+// The desktop layer's frame metrics, so that the shell's sizes come out as there.
+constexpr int sizingBorder = 8;
+constexpr int thinBorder = 3;
+constexpr int captionHeight = 23;
+constexpr int menuHeight = 20;
+
+void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
+    const int border = (style & WS_THICKFRAME)                ? sizingBorder
+                       : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
+                                                              : 0;
+    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
+    insets.left = border;
+    insets.right = border;
+    insets.bottom = border;
+    insets.top = border + caption + (menu ? menuHeight : 0);
+}
+
+ClassRecord *FindClass(const char *name) {
+    if (!name) return nullptr;
+    for (auto &c : layer.classes) {
+        if (c.used && std::strncmp(c.name.data(), name, c.name.size()) == 0) return &c;
+    }
+    return nullptr;
+}
+
+template <typename Table> auto *FreeRecord(Table &table) {
+    for (auto &record : table) {
+        if (!record.used) return &record;
+    }
+    return static_cast<typename Table::value_type *>(nullptr);
+}
+
+void Fail(const char *call, const char *why) {
+    std::fprintf(stderr, "%s: %s\n", call, why);
+}
+
+} // namespace
+
+bool ActivateWindow(WindowRecord *window) {
+    if (layer.activeWindow == window) return false;
+    if (layer.activeWindow) DeactivateWindow(layer.activeWindow);
+    layer.activeWindow = window;
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
+    return true;
+}
+
+void DeactivateWindow(WindowRecord *window) {
+    if (layer.activeWindow != window) return;
+    layer.activeWindow = nullptr;
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
+}
+
+EM_JS(void, WebMakeCanvas, (int number, int width, int height, const char *title),
+      { WebPage.makeCanvas(number, width, height, UTF8ToString(title)); });
+EM_JS(void, WebShowCanvas, (int number, int shown), { WebPage.showCanvas(number, shown); });
+EM_JS(void, WebRemoveCanvas, (int number), { WebPage.removeCanvas(number); });
+EM_JS(void, WebMinimised, (int minimised), { WebPage.stats.minimised = !!minimised; });
+
+WindowRecord *LookUpWindow(HWND window) {
+    for (auto &w : layer.windows) {
+        if (&w == window && w.used) return &w;
+    }
+    return nullptr;
+}
+
+WindowRecord *WindowOfDeviceContext(HDC deviceContext) {
+    if (!deviceContext) return nullptr;
+    WindowRecord *w = LookUpWindow(deviceContext->owner);
+    return (w && &w->deviceContext == deviceContext) ? w : nullptr;
+}
+
+RenderContextRecord *LookUpRenderContext(HGLRC renderContext) {
+    for (auto &rc : layer.renderContexts) {
+        if (&rc == renderContext && rc.used) return &rc;
+    }
+    return nullptr;
+}
+
+namespace {
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{};
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = static_cast<DWORD>(emscripten_get_now());
+    m.pt.x = 0;
+    m.pt.y = 0;
+    return m;
+}
+
+void DropMessagesFor(WindowRecord *window) {
+    int kept = 0;
+    for (int i = 0; i < layer.queueCount; ++i) {
+        const MSG m = layer.queue[static_cast<size_t>((layer.queueHead + i) % queueCapacity)];
+        if (m.hwnd != window)
+            layer.queue[static_cast<size_t>((layer.queueHead + kept++) % queueCapacity)] = m;
+    }
+    layer.queueCount = kept;
+}
+
+} // namespace
+
+int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (layer.queueCount == queueCapacity) return 0;
+    layer.queue[static_cast<size_t>((layer.queueHead + layer.queueCount) % queueCapacity)] =
+        MakeMessage(window, message, wParam, lParam);
+    ++layer.queueCount;
+    return 1;
+}
+
+bool TakeMessage(MSG &message, bool remove) {
+    if (layer.queueCount > 0) {
+        message = layer.queue[static_cast<size_t>(layer.queueHead)];
+        if (remove) {
+            layer.queueHead = (layer.queueHead + 1) % queueCapacity;
+            --layer.queueCount;
+        }
+        return true;
+    }
+    if (layer.quitPosted) {
+        message = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(layer.quitCode), 0);
+        if (remove) layer.quitPosted = false;
+        return true;
+    }
+    return false;
+}
+
+LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
+    return window->windowClass->procedure(window, message, wParam, lParam);
+}
+
+void MinimiseWindow(WindowRecord *window) {
+    if (window->minimised) return;
+    window->minimised = true;
+    WebMinimised(1);
+    SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    // No other window of the program takes the activation, so the minimised one keeps it and
+    // is told that it is now minimised, as the desktop layer tells it.
+    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
+    layer.activeWindow = window;
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+}
+
+void RestoreWindow(WindowRecord *window) {
+    if (!window->minimised) return;
+    window->minimised = false;
+    WebMinimised(0);
+    SendToWindow(window, WM_SIZE, SIZE_RESTORED,
+                 MAKELPARAM(static_cast<WORD>(window->clientWidth),
+                            static_cast<WORD>(window->clientHeight)));
+    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
+    layer.activeWindow = window;
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+}
+
+extern "C" {
+
+HINSTANCE GetModuleHandleA(const char *) {
+    return &theInstance;
+}
+
+ATOM RegisterClassA(const WNDCLASSA *windowClass) {
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+        Fail("RegisterClassA", "no class name or procedure");
+        return 0;
+    }
+    if (std::strlen(windowClass->lpszClassName) >= ClassRecord{}.name.size()) {
+        Fail("RegisterClassA", "class name too long");
+        return 0;
+    }
+    if (FindClass(windowClass->lpszClassName)) {
+        Fail("RegisterClassA", "class already registered");
+        return 0;
+    }
+    ClassRecord *c = FreeRecord(layer.classes);
+    if (!c) {
+        Fail("RegisterClassA", "class table full");
+        return 0;
+    }
+    *c = ClassRecord{};
+    c->used = true;
+    std::strncpy(c->name.data(), windowClass->lpszClassName, c->name.size() - 1);
+    c->procedure = windowClass->lpfnWndProc;
+    return static_cast<ATOM>(0xC000 + (c - layer.classes.data()));
+}
+
+BOOL UnregisterClassA(const char *className, HINSTANCE) {
+    ClassRecord *c = FindClass(className);
+    if (!c) {
+        Fail("UnregisterClassA", "no class of that name");
+        return FALSE;
+    }
+    for (const auto &w : layer.windows) {
+        if (w.used && w.windowClass == c) {
+            Fail("UnregisterClassA", "a window of the class still exists");
+            return FALSE;
+        }
+    }
+    *c = ClassRecord{};
+    return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE, const char *) {
+    return &stockIcon;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, const char *) {
+    return &stockCursor;
+}
+
+BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
+    if (!rectangle) return FALSE;
+    RECT insets{};
+    FrameInsets(style, menu, insets);
+    rectangle->left -= insets.left;
+    rectangle->top -= insets.top;
+    rectangle->right += insets.right;
+    rectangle->bottom += insets.bottom;
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU menu, HINSTANCE, void *) {
+    ClassRecord *windowClass = FindClass(className);
+    if (!windowClass) {
+        Fail("CreateWindowExA", "no class of that name");
+        return nullptr;
+    }
+    WindowRecord *w = FreeRecord(layer.windows);
+    if (!w) {
+        Fail("CreateWindowExA", "window table full");
+        return nullptr;
+    }
+    *w = WindowRecord{};
+    w->windowClass = windowClass;
+    w->style = style;
+    RECT insets{};
+    FrameInsets(style, menu != nullptr, insets);
+    w->x = x + insets.left;
+    w->y = y + insets.top;
+    w->clientWidth = width - insets.left - insets.right;
+    w->clientHeight = height - insets.top - insets.bottom;
+    if (w->clientWidth < 1 || w->clientHeight < 1) {
+        Fail("CreateWindowExA", "no client area left");
+        *w = WindowRecord{};
+        return nullptr;
+    }
+    w->canvas = ++layer.canvasesMade;
+    w->used = true;
+    w->deviceContext.owner = w;
+    WebMakeCanvas(w->canvas, w->clientWidth, w->clientHeight, title ? title : "");
+    // A window made while the page is hidden starts minimised, as the page cannot show it.
+    w->minimised = layer.pageHidden;
+    if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
+        Fail("CreateWindowExA", "the window procedure refused creation");
+        WebRemoveCanvas(w->canvas);
+        *w = WindowRecord{};
+        return nullptr;
+    }
+    if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    return w;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) return FALSE;
+    const BOOL wasShown = w->shown ? TRUE : FALSE;
+    if (command == SW_HIDE) {
+        WebShowCanvas(w->canvas, 0);
+        w->shown = false;
+        SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
+        DeactivateWindow(w);
+        return wasShown;
+    }
+    WebShowCanvas(w->canvas, 1);
+    w->shown = true;
+    SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
+    ActivateWindow(w);
+    if (!w->sizeSent) {
+        w->sizeSent = true;
+        if (w->minimised) {
+            SendToWindow(w, WM_SIZE, SIZE_MINIMIZED, 0);
+        } else {
+            SendToWindow(
+                w, WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
+        }
+        SendToWindow(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->x), static_cast<WORD>(w->y)));
+    }
+    return wasShown;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) return FALSE;
+    ActivateWindow(w);
+    return TRUE;
+}
+
+HWND SetFocus(HWND window) {
+    WindowRecord *previous = LookUpWindow(layer.focusWindow);
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) return nullptr;
+    layer.focusWindow = w;
+    SendToWindow(w, WM_SETFOCUS, 0, 0);
+    return previous;
+}
+
+BOOL DestroyWindow(HWND window) {
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) {
+        Fail("DestroyWindow", "not a window");
+        return FALSE;
+    }
+    DeactivateWindow(w);
+    SendToWindow(w, WM_DESTROY, 0, 0);
+    SendToWindow(w, WM_NCDESTROY, 0, 0);
+    if (layer.focusWindow == w) layer.focusWindow = nullptr;
+    DropMessagesFor(w);
+    WebRemoveCanvas(w->canvas);
+    *w = WindowRecord{};
+    return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRecord *w = LookUpWindow(window);
+    switch (message) {
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4 && (lParam & keyContextBit))
+            SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE:
+            if (w) MinimiseWindow(w);
+            break;
+        case SC_RESTORE:
+            if (w) RestoreWindow(w);
+            break;
+        default: break;
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+void PostQuitMessage(int exitCode) {
+    layer.quitPosted = true;
+    layer.quitCode = exitCode;
+}
+
+} // extern "C"

@@ -1,0 +1,121 @@
+// The recorder of the frames build (same_rain.h, frames_hook.h), built for Linux and for the
+// web from this one file, without the renaming. The frames kept, each after it is drawn:
+//   frame 120 filled with a normal per corner, 160 in wireframe, 200 with a normal per cell,
+//   240 with no normals,
+// as 512 x 384 RGBA rows from the bottom: on Linux into RAINFIELD_FRAMES_DIR/frame-<k>.rgba, on
+// the web to the page (WebPage.captures). At the end it prints the frame rates it saw, filled
+// (frames 20 to 120) and in wireframe (120 to 160), for the benchmark.
+#include "render.h"
+#include "win32.h"
+
+#include <GL/gl.h>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+EM_JS(void, FramesKeep, (const unsigned char *pixels, int size), {
+    WebPage.captures = WebPage.captures || [];
+    WebPage.captures.push(HEAPU8.slice(pixels, pixels + size));
+});
+#endif
+
+namespace std {
+int SameRand() noexcept;
+void SameSrand(unsigned seed) noexcept;
+time_t SameTime(time_t *out) noexcept;
+} // namespace std
+
+namespace {
+
+constexpr int width = 512, height = 384;
+constexpr std::array<int, 4> keptFrames = {120, 160, 200, 240};
+std::array<unsigned char, width * height * 4> pixels{};
+std::size_t kept = 0;
+unsigned generator = 1;
+std::chrono::steady_clock::time_point at20{}, at120{};
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+void Keep(std::size_t k) {
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+#ifdef __EMSCRIPTEN__
+    (void)k;
+    FramesKeep(pixels.data(), static_cast<int>(pixels.size()));
+#else
+    const char *dir = std::getenv("RAINFIELD_FRAMES_DIR");
+    if (!dir) return;
+    char path[4096] = {};
+    std::snprintf(path, sizeof path, "%s/frame-%zu.rgba", dir, k);
+    std::FILE *f = std::fopen(path, "wb");
+    if (!f) {
+        std::perror(path);
+        return;
+    }
+    std::fwrite(pixels.data(), 1, pixels.size(), f);
+    std::fclose(f);
+#endif
+}
+
+// The drawing mode of the frame kept k-th.
+void SetMode(std::size_t k) {
+    glPolygonMode(GL_FRONT_AND_BACK, k == 1 ? GL_LINE : GL_FILL);
+    smoothNormals = k < 2;
+    faceNormals = k < 3;
+}
+
+} // namespace
+
+namespace std {
+
+// A generator of the C standard's example: the same numbers on every C library.
+int SameRand() noexcept {
+    generator = generator * 1103515245u + 12345u;
+    return static_cast<int>((generator / 65536u) % 32768u);
+}
+
+void SameSrand(unsigned seed) noexcept {
+    generator = seed;
+}
+
+// A clock that moves one second every 20 frames: the drop timer places a drop as often.
+time_t SameTime(time_t *out) noexcept {
+    const time_t now = 1'000'000 + frameCount / 20;
+    if (out) *out = now;
+    return now;
+}
+
+} // namespace std
+
+int WINAPI FramesMessageBoxA(HWND owner, const char *text, const char *caption, UINT style) {
+    if (caption && std::strcmp(caption, "Start FullScreen?") == 0) return IDNO;
+    return MessageBoxA(owner, text, caption, style);
+}
+
+BOOL WINAPI FramesSwapBuffers(HDC deviceContext) {
+    if (frameCount == 20 && kept == 0) at20 = std::chrono::steady_clock::now();
+    if (kept == 1 && frameCount == keptFrames[1]) {
+        std::printf("frames per second: filled %.1f wireframe %.1f\n",
+                    100.0 / std::chrono::duration<double>(at120 - at20).count(),
+                    40.0 / Seconds(at120));
+        std::fflush(stdout);
+    }
+    if (kept == 0 && frameCount == keptFrames[0]) at120 = std::chrono::steady_clock::now();
+    if (kept < keptFrames.size() && frameCount == keptFrames[kept]) {
+        Keep(kept);
+        ++kept;
+        if (kept == keptFrames.size()) {
+            PostQuitMessage(0);
+        } else {
+            SetMode(kept);
+        }
+    }
+    return SwapBuffers(deviceContext);
+}

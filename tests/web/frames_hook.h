@@ -1,0 +1,13 @@
+// The frames build of the shell: its three sources compiled with this header in front of them.
+// The start question is answered No by itself, and each buffer swap first hands the frame to
+// frames.cpp, which keeps the frames the comparison asks for and sets the drawing mode of the
+// next; after the last it asks the program to quit.
+#pragma once
+
+#include "win32.h"
+
+int WINAPI FramesMessageBoxA(HWND owner, const char *text, const char *caption, UINT style);
+BOOL WINAPI FramesSwapBuffers(HDC deviceContext);
+
+#define MessageBoxA FramesMessageBoxA
+#define SwapBuffers FramesSwapBuffers

@@ -1,0 +1,91 @@
+// The page's frames held against the Linux program's at the same frame numbers, both fed the same
+// rain and clock (the frames builds: same_rain.h, frames.cpp): filled, wireframe, a normal per
+// cell and no normals. Usage: node frames_test.mjs LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
+import * as h from './harness.mjs';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const width = 512, height = 384;
+const modes = ['filled, a normal per corner (frame 120)', 'wireframe (frame 160)',
+               'a normal per cell (frame 200)', 'no normals (frame 240)'];
+// A pixel differs when one of its colours is off by more than this, of 255: rasterisers round
+// a colour one way or the other, but a wrong light, normal or quad split is off by more.
+const tolerance = 2;
+// The most differing pixels allowed, of 196,608, in each mode (the README gives the figures:
+// 19, 670, 76 and 14 here; the quads split the other way give 291 filled). Lines are
+// rasterised a little differently by SwiftShader and llvmpipe.
+const bounds = [100, 1500, 200, 100];
+
+const [program, webDir] = process.argv.slice(2);
+if (!program || !existsSync(program)) h.SkipOrFail(`no Linux frames program ${program}`);
+if (spawnSync('sh', ['-c', 'command -v xvfb-run']).status !== 0) h.SkipOrFail('no xvfb-run');
+await h.Needs(webDir);
+
+function Run(command, args, env) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: 'inherit' });
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`${command} did not end within ${h.patience} ms`));
+    }, h.patience);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      resolve(code);
+    });
+  });
+}
+
+const dir = mkdtempSync(join(tmpdir(), 'rainfield-frames-'));
+let linux = [];
+try {
+  const code = await Run('xvfb-run', ['-a', '-s', '-screen 0 1024x768x24', program],
+                         { RAINFIELD_FRAMES_DIR: dir });
+  if (code !== 0) throw new Error(`the Linux frames program ended with ${code}`);
+  linux = modes.map((_, k) => readFileSync(join(dir, `frame-${k}.rgba`)));
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
+
+const server = await h.Serve(webDir);
+const { browser, close } = await h.Launch();
+let web = [];
+try {
+  const page = await browser.newPage();
+  await page.goto(server.url);
+  await h.WaitFor('the page to keep its four frames and end', () =>
+    page.evaluate(() => (WebPage.captures || []).length === 4 && WebPage.stats.code === 0));
+  const encoded = await page.evaluate(() => WebPage.captures.map((c) => {
+    let s = '';
+    for (let i = 0; i < c.length; i += 32768) s += String.fromCharCode(...c.subarray(i, i + 32768));
+    return btoa(s);
+  }));
+  web = encoded.map((e) => Buffer.from(e, 'base64'));
+} finally {
+  await close();
+  server.stop();
+}
+
+let failed = 0;
+for (let k = 0; k < modes.length; ++k) {
+  const a = linux[k], b = web[k];
+  let differing = 0, largest = 0, sum = 0, lit = 0;
+  const atLeast = [0, 0, 0, 0, 0];
+  for (let i = 0; i < width * height * 4; i += 4) {
+    let d = 0;
+    for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(a[i + c] - b[i + c]));
+    if (d > tolerance) ++differing;
+    [0, 1, 2, 4, 8].forEach((t, j) => { if (d > t) ++atLeast[j]; });
+    largest = Math.max(largest, d);
+    sum += d;
+    if (a[i + 2] > 40) ++lit;
+  }
+  const ok = differing <= bounds[k] && lit > width * height / 20;
+  if (!ok) ++failed;
+  console.log(`${ok ? 'PASS' : 'FAIL'}  ${modes[k]}: ${differing} of ${width * height} pixels ` +
+              `differ by more than ${tolerance} (bound ${bounds[k]}); largest difference ` +
+              `${largest}, mean ${(sum / (width * height)).toFixed(3)}; ${lit} pixels lit; ` +
+              `beyond 0, 1, 2, 4, 8: ${atLeast.join(', ')}`);
+}
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,157 @@
+// What the web tests and benchmarks share: the page served on 127.0.0.1 by a server of their
+// own, Debian's Chromium headless with a fresh profile, real key events held as a finger holds
+// them, waits for conditions with deadlines, and the canvas's pixels.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
+import net from 'node:net';
+
+export const skipCode = 77;
+// How long a wait may take before it fails: generous, as a loaded two-core machine is slow.
+export const patience = 30000;
+export const keyHold = 250;
+
+let puppeteer = null;
+let chromium = '';
+
+// Skips the run (exit 77), or fails it under CI, when something the tests need is missing.
+export function SkipOrFail(why) {
+  if (process.env.CI) {
+    console.error(`FAIL: ${why} (CI is set, so this is a failure, not a skip)`);
+    process.exit(1);
+  }
+  console.log(`SKIP: ${why}`);
+  // For make test's closing list of what skipped, as the test programs' own main keeps it.
+  const listed = process.env.RAINFIELD_SKIPPED_DIR;
+  if (listed) {
+    const name = basename(process.argv[1], '.mjs');
+    mkdirSync(listed, { recursive: true });
+    writeFileSync(join(listed, `${name}.txt`), `skipped: ${name} (${why})\n`);
+  }
+  process.exit(skipCode);
+}
+
+export async function Needs(pageDir) {
+  if (!existsSync(join(pageDir, 'index.html')) || !existsSync(join(pageDir, 'rainfield.wasm')))
+    SkipOrFail(`no web build in ${pageDir} (make web)`);
+  const found = spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' });
+  chromium = found.status === 0 ? found.stdout.trim() : '';
+  if (!chromium || spawnSync(chromium, ['--version']).status !== 0) SkipOrFail('no chromium');
+  try {
+    puppeteer = (await import('puppeteer-core')).default;
+  } catch (e) {
+    SkipOrFail(`no puppeteer-core (npm ci in tests/web): ${e.message}`);
+  }
+}
+
+function FreePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+// python3 -m http.server on 127.0.0.1, serving the page's folder; ready once it answers.
+export async function Serve(dir) {
+  const port = await FreePort();
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'],
+                       { cwd: dir, stdio: 'ignore' });
+  // Taken down with the test however it ends, not left serving.
+  process.on('exit', () => server.kill());
+  const url = `http://127.0.0.1:${port}/`;
+  await WaitFor('the page server to answer', async () => {
+    try {
+      return (await fetch(url)).ok;
+    } catch {
+      return false;
+    }
+  });
+  return { url, stop: () => server.kill() };
+}
+
+// Headless Chromium on SwiftShader's WebGL, nothing fetched from outside, a profile of its own.
+export async function Launch(extraArgs = []) {
+  const profile = mkdtempSync(join(tmpdir(), 'rainfield-chromium-'));
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--disable-quic', '--no-default-browser-check', `--user-data-dir=${profile}`,
+                '--window-size=1024,768', ...extraArgs];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
+                                           defaultViewport: { width: 1024, height: 768 },
+                                           protocolTimeout: 120000 });
+  const close = async () => {
+    await browser.close().catch(() => {});
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+// Waits until the condition holds, or fails after the deadline saying what it waited for.
+export async function WaitFor(what, condition, deadline = patience) {
+  const end = Date.now() + deadline;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > end) throw new Error(`timed out after ${deadline} ms waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+// A real key event through the browser's input, held as a finger holds it.
+export async function PressKey(page, key, hold = keyHold) {
+  await page.keyboard.down(key);
+  await new Promise((r) => setTimeout(r, hold));
+  await page.keyboard.up(key);
+}
+
+export async function Stats(page) {
+  return page.evaluate(() => ({ ...WebPage.stats }));
+}
+
+// The dialog shown, as { caption, text, buttons }, or null.
+export async function Dialog(page) {
+  return page.evaluate(() => {
+    const d = document.querySelector('.dialog');
+    if (!d) return null;
+    return { caption: d.querySelector('.caption').textContent,
+             text: d.querySelector('.text').textContent,
+             buttons: [...d.querySelectorAll('button')].map((b) => b.textContent) };
+  });
+}
+
+export async function WaitForDialog(page, caption) {
+  let dialog = null;
+  await WaitFor(`the dialog "${caption}"`, async () => {
+    dialog = await Dialog(page);
+    return dialog && dialog.caption === caption;
+  });
+  return dialog;
+}
+
+// Waits for 'count' more frames drawn than now.
+export async function WaitForFrames(page, count, what = `${count} more frames`) {
+  const start = (await Stats(page)).frames;
+  await WaitFor(what, async () => (await Stats(page)).frames >= start + count);
+}
+
+// The canvas's picture as the page shows it, decoded: { width, height, data (RGBA) }.
+export async function CanvasPixels(page) {
+  const element = await page.$('#screen canvas:not([hidden])');
+  if (!element) throw new Error('no canvas shown');
+  const png = await element.screenshot({ type: 'png' });
+  return page.evaluate(async (b64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + b64;
+    await image.decode();
+    const c = new OffscreenCanvas(image.width, image.height);
+    const g = c.getContext('2d');
+    g.drawImage(image, 0, 0);
+    const d = g.getImageData(0, 0, image.width, image.height);
+    return { width: d.width, height: d.height, data: Array.from(d.data) };
+  }, Buffer.from(png).toString('base64'));
+}

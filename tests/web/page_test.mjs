@@ -1,0 +1,342 @@
+// The web page in headless Chromium, driven as a person drives it: real key events held 0.25 s,
+// and the canvas's pictures. Usage: node page_test.mjs PAGE_DIR [CASE-SUBSTRING]
+// Skips (77) where the page, Chromium or puppeteer-core is missing, and fails instead under CI.
+import * as h from './harness.mjs';
+
+const Stats = h.Stats;
+
+const startCaption = 'Start FullScreen?';
+const startText = 'Would You Like To Run In Fullscreen Mode? (For speed, choose No)';
+const offerCaption = 'Tovik GL';
+const offerText =
+  'The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?';
+
+function Check(condition, what) {
+  if (!condition) throw new Error(`expected ${what}`);
+}
+
+async function Page(browser, url) {
+  const page = await browser.newPage();
+  page.warnings = [];
+  page.on('console', (m) => {
+    if (/too many active webgl contexts/i.test(m.text())) page.warnings.push(m.text());
+  });
+  await page.goto(url);
+  return page;
+}
+
+async function Shown(page) {
+  return page.evaluate(() => {
+    const canvases = [...document.querySelectorAll('#screen canvas')];
+    const shown = canvases.filter((c) => !c.hidden);
+    const c = shown[0];
+    const box = c ? c.getBoundingClientRect() : null;
+    return { canvases: canvases.length, shown: shown.length, title: document.title,
+             fullscreen: document.fullscreenElement ? document.fullscreenElement.id : null,
+             width: c ? c.width : 0, height: c ? c.height : 0,
+             boxWidth: box ? box.width : 0, boxHeight: box ? box.height : 0,
+             fit: c ? getComputedStyle(c).objectFit : '',
+             viewWidth: innerWidth, viewHeight: innerHeight,
+             pointerHidden: document.getElementById('screen').classList.contains('nopointer') };
+  });
+}
+
+// Answers the start question with a key, and waits for the first frames.
+async function Start(page, key) {
+  await h.WaitForDialog(page, startCaption);
+  await h.PressKey(page, key);
+  await h.WaitForFrames(page, 5, 'the first frames');
+}
+
+async function WaitForShown(page, what, condition) {
+  let s = null;
+  await h.WaitFor(what, async () => condition((s = await Shown(page))));
+  return s;
+}
+
+// The share of the canvas covered by the lit surface: bluish pixels.
+function SurfaceShare(pixels) {
+  let lit = 0;
+  const d = pixels.data;
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i + 2] > 40 && d[i + 2] > d[i] + 20) ++lit;
+  }
+  return lit / (pixels.width * pixels.height);
+}
+
+async function LastFrame(page) {
+  return (await h.Stats(page)).last;
+}
+
+async function WaitForLast(page, what, condition) {
+  await h.WaitFor(what, async () => {
+    const last = await LastFrame(page);
+    return last && condition(last);
+  });
+}
+
+async function Ended(page) {
+  return page.evaluate(() => {
+    const e = document.getElementById('ended');
+    return e ? { text: e.textContent, again: !!document.getElementById('again'),
+                 canvases: document.querySelectorAll('#screen canvas').length,
+                 code: WebPage.stats.code, fullscreen: !!document.fullscreenElement } : null;
+  });
+}
+
+async function WaitForEnd(page) {
+  let e = null;
+  await h.WaitFor('the page to say the program has ended', async () => (e = await Ended(page)));
+  return e;
+}
+
+const cases = [
+  { name: 'the start question, with its own caption, text and buttons, before any window',
+    async run(page) {
+      const d = await h.WaitForDialog(page, startCaption);
+      Check(d.text === startText, `the text "${startText}", not "${d.text}"`);
+      Check(JSON.stringify(d.buttons) === '["Yes","No"]', `Yes and No, not ${d.buttons}`);
+      const s = await Shown(page);
+      Check(s.canvases === 0, 'no canvas while the question is asked');
+      Check((await h.Stats(page)).frames === 0, 'no frame drawn before the answer');
+      await page.screenshot({ path: `${outDir}/start-question.png` });
+    } },
+
+  { name: 'Yes gives fullscreen, granted by the browser, the buffer scaled with its shape kept',
+    async run(page) {
+      await Start(page, 'Enter');
+      const s = await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
+      Check(s.canvases === 1 && s.width === 512 && s.height === 384, 'one 512 x 384 buffer');
+      Check(s.boxWidth === s.viewWidth && s.boxHeight === s.viewHeight,
+            `the canvas over the screen, not ${s.boxWidth} x ${s.boxHeight}`);
+      Check(s.fit === 'contain', 'the 4:3 shape kept (object-fit: contain)');
+      Check(s.title === 'Purlen 1.2', `the title Purlen 1.2, not ${s.title}`);
+      Check(s.pointerHidden, 'the pointer hidden in fullscreen');
+      await h.WaitForFrames(page, 10);
+      await page.screenshot({ path: `${outDir}/fullscreen.png` });
+      Check(await h.Dialog(page) === null, 'no dialog');
+    } },
+
+  { name: 'a fullscreen the browser refuses gives the windowed-mode offer, and Yes the window',
+    async run(page) {
+      // The page in a frame that may not go fullscreen: the browser refuses the request.
+      await page.setContent(`<iframe allow="fullscreen 'none'" src="${page.server.url}"
+                             width="900" height="700"></iframe>`);
+      const frame = await (await page.waitForSelector('iframe')).contentFrame();
+      const dialog = await frame.waitForSelector('.dialog button');
+      await dialog.click();
+      const d = await h.WaitForDialog(frame, offerCaption);
+      Check(d.text === offerText, `the offer's text, not "${d.text}"`);
+      Check(JSON.stringify(d.buttons) === '["Yes","No"]', 'Yes and No');
+      await h.PressKey(page, 'Enter');
+      await h.WaitForFrames(frame, 5);
+      const s = await Shown(frame);
+      Check(s.fullscreen === null && s.shown === 1 && s.title === 'Purlen 1.2', 'the window');
+    } },
+
+  { name: 'No gives the 512 x 384 canvas titled "Purlen 1.2", drawing the surface',
+    async run(page) {
+      await Start(page, 'Escape');
+      const s = await Shown(page);
+      Check(s.title === 'Purlen 1.2', `the title Purlen 1.2, not ${s.title}`);
+      Check(s.fullscreen === null, 'no fullscreen');
+      Check(s.shown === 1 && s.width === 512 && s.height === 384 && s.boxWidth === 512 &&
+            s.boxHeight === 384, 'one canvas of 512 x 384 shown at its size');
+      await h.WaitForFrames(page, 10);
+      const share = SurfaceShare(await h.CanvasPixels(page));
+      Check(share > 0.1, `the lit surface over a tenth of the canvas, not ${share}`);
+      await page.screenshot({ path: `${outDir}/windowed.png` });
+    } },
+
+  { name: 'F1 switches to fullscreen and back, titled "Drissa v1.1"',
+    async run(page) {
+      await Start(page, 'Escape');
+      await h.PressKey(page, 'F1');
+      let s = await WaitForShown(page, 'fullscreen after F1',
+                                 (s) => s.fullscreen === 'screen' && s.shown === 1);
+      Check(s.title === 'Drissa v1.1' && s.canvases === 1, 'one canvas titled Drissa v1.1');
+      await h.WaitForFrames(page, 5);
+      await h.PressKey(page, 'F1');
+      s = await WaitForShown(page, 'the window after F1',
+                             (s) => s.fullscreen === null && s.shown === 1);
+      Check(s.title === 'Drissa v1.1' && s.canvases === 1 && s.boxWidth === 512,
+            'one 512-wide canvas titled Drissa v1.1');
+      await h.WaitForFrames(page, 5);
+    } },
+
+  { name: 'GL state belongs to its context: after F3 then F1 the new window draws filled',
+    async run(page) {
+      await Start(page, 'Escape');
+      await h.WaitForFrames(page, 5);
+      const filled = SurfaceShare(await h.CanvasPixels(page));
+      await h.PressKey(page, 'F3');
+      await WaitForLast(page, 'a wireframe frame', (l) => l.wireframe);
+      await h.WaitForFrames(page, 2);
+      const wire = SurfaceShare(await h.CanvasPixels(page));
+      await page.screenshot({ path: `${outDir}/wireframe.png` });
+      Check(wire < filled * 0.8, `fewer lit pixels in wireframe (${wire} of ${filled})`);
+      await h.PressKey(page, 'F1');
+      await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
+      await h.PressKey(page, 'F1');
+      await WaitForShown(page, 'the window again', (s) => s.fullscreen === null && s.shown);
+      await h.WaitForFrames(page, 5);
+      Check(!(await LastFrame(page)).wireframe, 'the new context drawing filled');
+      const again = SurfaceShare(await h.CanvasPixels(page));
+      Check(again > filled * 0.8, `the new window filled (${again} of ${filled})`);
+    } },
+
+  { name: 'F2 to F8 act: a drop now, wireframe and fill, blending, the normals',
+    async run(page) {
+      await Start(page, 'Escape');
+      // The browser's own F1 to F8 (help, find, reload, ...) are held off by the page.
+      await page.evaluate(() => {
+        window.prevented = {};
+        window.addEventListener('keydown', (e) => { window.prevented[e.code] = e.defaultPrevented; });
+      });
+      // F2: each press starts a drop, drawn in 20 frames; the timer adds one drop a second.
+      const before = await page.evaluate(() => ({ lines: WebPage.stats.lineTotal,
+                                                  at: performance.now() }));
+      // In e seconds the timer starts at most e + 1 drops, each drawn as 20 lines: five
+      // presses show as at least 40 lines more once their drops have fallen, none as 0.
+      for (let i = 0; i < 5; ++i) await h.PressKey(page, 'F2');
+      let beyond = 0;
+      await h.WaitFor('the drops of F2 beyond the timer\'s', async () => {
+        const now = await page.evaluate(() => ({ lines: WebPage.stats.lineTotal,
+                                                 at: performance.now() }));
+        beyond = now.lines - before.lines - 20 * ((now.at - before.at) / 1000 + 1);
+        return beyond >= 30;
+      }).catch((e) => { throw new Error(`${e.message} (${beyond} lines beyond)`); });
+      await h.PressKey(page, 'F3');
+      await WaitForLast(page, 'F3 to draw in wireframe', (l) => l.wireframe);
+      await h.PressKey(page, 'F4');
+      await WaitForLast(page, 'F4 to draw filled', (l) => !l.wireframe);
+      // Blending changes nothing visible under the default blend function, and each drop
+      // turns it off and on again: F5 and F6 are seen as the calls left over.
+      const blend = await page.evaluate(() => [WebPage.stats.blendOns, WebPage.stats.blendOffs]);
+      await h.PressKey(page, 'F6');
+      await h.WaitFor('F6 to turn blending off', async () =>
+        (await Stats(page)).blendOffs === blend[1] + 1);
+      await h.PressKey(page, 'F5');
+      await h.WaitFor('F5 to turn blending on', async () =>
+        (await Stats(page)).blendOns === blend[0] + 1);
+      const cells = 99 * 99;
+      Check((await LastFrame(page)).normals === 4 * cells, 'a normal for each corner');
+      await h.PressKey(page, 'F7');
+      await WaitForLast(page, 'F7: a normal for each cell', (l) => l.normals === cells);
+      await h.PressKey(page, 'F8');
+      await WaitForLast(page, 'F8: no normals', (l) => l.normals === 0);
+      await h.PressKey(page, 'F8');
+      await WaitForLast(page, 'F8: a normal for each cell', (l) => l.normals === cells);
+      await h.PressKey(page, 'F7');
+      await WaitForLast(page, 'F7: a normal for each corner', (l) => l.normals === 4 * cells);
+      const prevented = await page.evaluate(() => window.prevented);
+      for (const key of ['F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8'])
+        Check(prevented[key] === true, `the browser's own ${key} held off`);
+    } },
+
+  { name: 'Esc ends: the page says so with the exit code, and Start again reloads it',
+    async run(page) {
+      await Start(page, 'Escape');
+      await h.PressKey(page, 'Escape');
+      const e = await WaitForEnd(page);
+      Check(e.text === 'rainfield has ended with exit code 0.', `the end, not "${e.text}"`);
+      Check(e.again && e.canvases === 0 && e.code === 0, 'no canvas, code 0, Start again');
+      await page.screenshot({ path: `${outDir}/ended.png` });
+      await Promise.all([page.waitForNavigation(), page.click('#again')]);
+      await h.WaitForDialog(page, startCaption);
+      Check((await h.Stats(page)).frames === 0, 'a fresh instance, asking again');
+    } },
+
+  { name: 'Esc in fullscreen ends the program and leaves fullscreen',
+    async run(page) {
+      await Start(page, 'Enter');
+      await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
+      await h.PressKey(page, 'Escape');
+      const e = await WaitForEnd(page);
+      Check(e.code === 0 && !e.fullscreen && e.canvases === 0, 'ended with 0, out of fullscreen');
+    } },
+
+  { name: 'a hidden tab is a minimised window: no frames, until it is shown again',
+    async run(page, browser) {
+      await Start(page, 'Escape');
+      await h.WaitForFrames(page, 5);
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await h.WaitFor('the window minimised', async () => (await h.Stats(page)).minimised);
+      const frames = (await h.Stats(page)).frames;
+      // Another tab's own animation frames are the clock: 30 of them while this one is hidden.
+      await other.evaluate(() => new Promise((resolve) => {
+        let n = 0;
+        const tick = () => (++n >= 30 ? resolve() : requestAnimationFrame(tick));
+        requestAnimationFrame(tick);
+      }));
+      Check((await h.Stats(page)).frames === frames, 'no frame drawn while hidden');
+      await page.bringToFront();
+      await h.WaitFor('the window restored', async () => !(await h.Stats(page)).minimised);
+      await h.WaitForFrames(page, 5, 'frames again once shown');
+      await other.close();
+    } },
+
+  { name: 'with WebGL unavailable: "Can\'t Create A GL Rendering Context." after clean-up, 1',
+    args: ['--disable-webgl', '--disable-3d-apis'],
+    async run(page) {
+      await h.WaitForDialog(page, startCaption);
+      await h.PressKey(page, 'Escape');
+      const d = await h.WaitForDialog(page, 'ERROR');
+      Check(d.text === 'Can\'t Create A GL Rendering Context.', `the message, not "${d.text}"`);
+      Check((await Shown(page)).canvases === 0, 'the window taken away before the message');
+      await h.PressKey(page, 'Enter');
+      const e = await WaitForEnd(page);
+      Check(e.code === 1 && e.text === 'rainfield has ended with exit code 1.', 'exit code 1');
+    } },
+
+  { name: '200 F1 switches leave one canvas and one live context, still drawing',
+    async run(page) {
+      await Start(page, 'Escape');
+      for (let i = 0; i < 200; ++i) {
+        await h.PressKey(page, 'F1');
+        const fullscreen = i % 2 === 0 ? 'screen' : null;
+        await WaitForShown(page, `switch ${i + 1}`,
+                           (s) => s.fullscreen === fullscreen && s.shown === 1 &&
+                                  s.canvases === 1 && s.title === 'Drissa v1.1');
+      }
+      await h.WaitForFrames(page, 10, 'frames after the switches');
+      const live = await page.evaluate(() => {
+        const live = GL.contexts.filter((c) => c && !c.GLctx.isContextLost());
+        return { live: live.length, onCanvas: live.length === 1 &&
+                 live[0].GLctx.canvas === document.querySelector('#screen canvas') };
+      });
+      Check(live.live === 1 && live.onCanvas, `one live context on the canvas, not ${live.live}`);
+      Check(page.warnings.length === 0,
+            `no context dropped by the browser, not ${page.warnings.length}: ${page.warnings[0]}`);
+      const share = SurfaceShare(await h.CanvasPixels(page));
+      Check(share > 0.1, `the surface still drawn, not ${share}`);
+    } },
+];
+
+const pageDir = process.argv[2];
+const filter = process.argv[3] || '';
+const outDir = process.env.RAINFIELD_WEB_PICTURES || '/tmp';
+await h.Needs(pageDir);
+const server = await h.Serve(pageDir);
+let failed = 0;
+try {
+  for (const c of cases.filter((c) => c.name.includes(filter))) {
+    const started = Date.now();
+    const { browser, close } = await h.Launch(c.args || []);
+    try {
+      const page = await Page(browser, server.url);
+      page.server = server;
+      await c.run(page, browser);
+      console.log(`PASS  ${c.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL  ${c.name}: ${e.message}`);
+    } finally {
+      await close();
+    }
+  }
+} finally {
+  server.stop();
+}
+process.exit(failed ? 1 : 0);
