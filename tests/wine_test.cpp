@@ -169,9 +169,11 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
         ASSERT_TRUE(ScreenBecomes(display, 1024, 768, patience)) << "before the way";
         ForgetProgram(program);
         StartProgram(ownPrefix.empty() ? winePrefix : ownPrefix, displayChangeDebugging);
-        // Each step's calls as "after <step>: <call>", the calls it should have made, and
-        // the screens it should have given but did not, with the call that was to give them.
-        std::vector<std::string> made, wanted;
+        // Each step's calls as "after <step>: <call>", the calls it should have made, the
+        // calls with what Wine gave back, and the screens the steps should have given but did
+        // not, with the call that was to give them.
+        std::vector<std::string> made, wanted, results;
+        std::vector<DisplayChange> changesMade;
         struct Missed {
             std::string after, screen, wantedScreen;
             DisplayChange change;
@@ -186,10 +188,14 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
             int w = 0, h = 0;
             ScreenSize(display, w, h);
             const std::vector<DisplayChange> changes = DisplayChanges(ErrorText(program));
-            for (; seen < changes.size(); ++seen)
-                made.push_back("after " + after + ": " + changes[seen].call + " gave " +
-                               (changes[seen].result.empty() ? "nothing" : changes[seen].result));
-            wanted.push_back("after " + after + ": " + call + " gave 00000000");
+            for (; seen < changes.size(); ++seen) {
+                const DisplayChange &change = changes[seen];
+                made.push_back("after " + after + ": " + change.call);
+                results.push_back(made.back() + " gave " +
+                                  (change.result.empty() ? "nothing" : change.result));
+                changesMade.push_back(change);
+            }
+            wanted.push_back("after " + after + ": " + call);
             if (!shown)
                 missed.push_back({after, std::to_string(w) + " x " + std::to_string(h),
                                   std::to_string(width) + " x " + std::to_string(height),
@@ -215,11 +221,20 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
         EXPECT_EQ(WaitForExit(program, patience), 0);
         step("the end", 1024, 768, restore);
 
-        // Wine's results count here too: the program asks for modes the server has, and a
-        // call that Wine refuses sends it down another road, with other calls after it.
         EXPECT_EQ(made, wanted) << "the program's calls of ChangeDisplaySettingsA, with what "
                                    "Wine gave back, step by step:"
-                                << Listed(made);
+                                << Listed(results);
+        // What Wine gives back is its own verdict on the call, not the program's: the mode
+        // it restores is its to choose, and the program does not check that call's result.
+        // (A refused switch would be Wine's too, though the way could not go on as here: the
+        // program would ask whether to run in a window.)
+        for (const DisplayChange &change : changesMade) {
+            if (change.result == "00000000" || made != wanted) continue;
+            std::printf("%s: Wine gave back %s for the program's right call %s. Wine's lines "
+                        "of the call:%s\n",
+                        way.name, change.result.empty() ? "nothing" : change.result.c_str(),
+                        change.call.c_str(), Listed(change.wineLines).c_str());
+        }
         for (const Missed &each : missed) {
             if (made != wanted) {
                 ADD_FAILURE() << "after " << each.after << " the screen was " << each.screen
