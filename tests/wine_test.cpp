@@ -181,7 +181,8 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
         std::vector<Missed> missed;
         size_t seen = 0;
         // Waits for the screen the step should give, then takes the calls made since the
-        // step before, which the step's own waits (for a window, or the end) have seen done.
+        // step before, which the step's own waits (for a window, or the end) have seen done;
+        // whether the screen came.
         const auto step = [&](const std::string &after, int width, int height,
                               const std::string &call) {
             const bool shown = ScreenBecomes(display, width, height, patience);
@@ -200,6 +201,7 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
                 missed.push_back({after, std::to_string(w) + " x " + std::to_string(h),
                                   std::to_string(width) + " x " + std::to_string(height),
                                   changes.empty() ? DisplayChange{} : changes.back()});
+            return shown;
         };
         Answer("Start FullScreen?", "y");
         Window window = WaitForDrawnWindow(display, "Purlen 1.2");
@@ -208,10 +210,12 @@ TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack)
         for (int i = 0; i < way.f1Presses; ++i) {
             window = SwitchWithF1(display, window);
             ASSERT_NE(window, 0u);
-            DrawnPicture(display, window);
             const bool windowed = i % 2 == 0;
-            step("F1 " + std::to_string(i + 1), windowed ? 1024 : 512, windowed ? 768 : 384,
-                 windowed ? restore : fullscreen);
+            // A window on a screen that Wine has left at the wrong size is not held to its
+            // drawing there; the way goes on, for the program's calls.
+            if (step("F1 " + std::to_string(i + 1), windowed ? 1024 : 512, windowed ? 768 : 384,
+                     windowed ? restore : fullscreen))
+                DrawnPicture(display, window);
         }
         if (way.closeBox) {
             CloseBox(display, window);
