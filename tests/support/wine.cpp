@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,4 +108,91 @@ std::string WindowsPath(const std::string &path) {
     std::string windows = "Z:" + path;
     std::replace(windows.begin(), windows.end(), '/', '\\');
     return windows;
+}
+
+bool RelayDisplayChanges(const std::string &prefix) {
+    const int code =
+        RunWineTool(prefix,
+                    {"wine", "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude",
+                     "/t", "REG_SZ", "/d", "user32.ChangeDisplaySettingsA", "/f"},
+                    patience, true);
+    // Its session writes the registry out as it ends; programs started later read it there.
+    EndWineSession(prefix);
+    if (code != 0)
+        ADD_FAILURE() << "wine reg add ...\\Debug /v RelayInclude in " << prefix << " gave "
+                      << code;
+    return code == 0;
+}
+
+namespace {
+
+// What follows the marker in the line up to the end, the next space or the given stop, or
+// empty if the marker is not there.
+std::string After(const std::string &line, const std::string &marker, char stop = ' ') {
+    const size_t at = line.find(marker);
+    if (at == std::string::npos) return {};
+    const size_t from = at + marker.size();
+    return line.substr(from, line.find_first_of(std::string(" ") + stop, from) - from);
+}
+
+std::string FlagsNamed(const std::string &hex) {
+    const unsigned long flags = std::strtoul(hex.c_str(), nullptr, 16);
+    if (flags == 0) return "0";
+    if (flags == 4) return "CDS_FULLSCREEN";
+    return "0x" + hex;
+}
+
+} // namespace
+
+std::vector<DisplayChange> DisplayChanges(const std::string &debugOutput) {
+    std::vector<DisplayChange> changes;
+    // The calls still running, by Wine's number of the thread that made them (the digits
+    // before the first colon of each of its lines): where in changes each stands, with the
+    // flags and whether a mode record was given.
+    struct Running {
+        size_t index = 0;
+        std::string flags = {};
+        bool record = false;
+        std::string mode = {};
+    };
+    std::map<std::string, Running> running;
+    const auto describe = [&](const Running &call) {
+        changes[call.index].call = "ChangeDisplaySettingsA(" +
+                                   (call.record ? "&{" + call.mode + "}" : std::string("NULL")) +
+                                   ", " + FlagsNamed(call.flags) + ")";
+    };
+    std::istringstream in(debugOutput);
+    for (std::string line; std::getline(in, line);) {
+        const std::string thread = line.substr(0, line.find(':'));
+        const auto call = running.find(thread);
+        if (line.find(":Call user32.ChangeDisplaySettingsA(") != std::string::npos) {
+            // 0024:Call user32.ChangeDisplaySettingsA(0021fbc0,00000004) ret=140001a98
+            const std::string record = After(line, "ChangeDisplaySettingsA(", ',');
+            const std::string flags = After(line, "ChangeDisplaySettingsA(" + record + ",", ')');
+            changes.push_back({});
+            running[thread] = {changes.size() - 1, flags,
+                               std::strtoul(record.c_str(), nullptr, 16) != 0, "?"};
+            describe(running[thread]);
+        } else if (call != running.end() &&
+                   line.find(":Ret  user32.ChangeDisplaySettingsA()") != std::string::npos) {
+            changes[call->second.index].result = After(line, "retval=");
+            running.erase(call);
+        } else if (call != running.end() &&
+                   line.find(":trace:system:trace_devmode ") != std::string::npos) {
+            std::string mode = line.substr(line.find("trace_devmode ") + 14);
+            while (!mode.empty() && mode.back() == ' ')
+                mode.pop_back();
+            call->second.mode = mode;
+            describe(call->second);
+        } else if (call != running.end() &&
+                   line.find(":trace:system:add_monitor L") != std::string::npos) {
+            changes[call->second.index].wineLines.push_back(line);
+        } else if (line.find(":err:") != std::string::npos ||
+                   line.find(":warn:") != std::string::npos) {
+            // Another thread's error counts too, if it came while a call ran.
+            for (const auto &[other, each] : running)
+                changes[each.index].wineLines.push_back(line);
+        }
+    }
+    return changes;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Makes a Wine prefix in a temporary folder and brings Wine up in it, with no display (the
 // first start takes tens of seconds); its path, or empty after a failure that says why.
@@ -17,3 +18,26 @@ void RemoveWinePrefix(std::string &prefix);
 void UseWinePrefix(const std::string &prefix);
 // A file's path as a Windows program under Wine names it: drive Z: is the root.
 std::string WindowsPath(const std::string &path);
+
+// Wine's debugging messages that tell the display changes a program asks for: its errors, the
+// relay of the calls let through by RelayDisplayChanges with their results, and its "system"
+// channel, which tells the mode asked for and the monitor Wine takes the screen to be after it.
+inline constexpr const char *displayChangeDebugging = "-all,err+all,+relay,+system";
+// Has Wine in the prefix relay ChangeDisplaySettingsA alone, under displayChangeDebugging;
+// false, with a failure that says why, if it could not be set.
+bool RelayDisplayChanges(const std::string &prefix);
+// One call of ChangeDisplaySettingsA a program made, as Wine's debugging messages tell it.
+struct DisplayChange {
+    // The call with its arguments: the mode record as Wine read it, or NULL, and the flags;
+    // "ChangeDisplaySettingsA(NULL, 0)" for instance.
+    std::string call;
+    // What it gave back, in hexadecimal as Wine's relay writes it (00000000 is
+    // DISP_CHANGE_SUCCESSFUL), or empty if it never returned.
+    std::string result;
+    // Wine's own lines while the call ran: its errors and warnings, and the monitor it took
+    // the screen to be once the mode was set.
+    std::vector<std::string> wineLines;
+};
+// The program's calls of ChangeDisplaySettingsA, in order, in Wine's debugging messages taken
+// under displayChangeDebugging.
+std::vector<DisplayChange> DisplayChanges(const std::string &debugOutput);
