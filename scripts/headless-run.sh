@@ -17,17 +17,21 @@ xvfb="" program="" rain=""
 trap 'kill $rain $program $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/Xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+for _ in $(seq 300); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
+grep -q '^[0-9][0-9]*$' "$work/display" || { echo "Xvfb did not start:" >&2; cat "$work/Xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+# The program is started only once the server answers a client; one that stopped meanwhile
+# says why.
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer:" >&2; cat "$work/Xvfb.log" >&2; exit 1; }
 
 # The window with this title, as X lists it; empty while there is none.
 window_of() { xwininfo -root -tree | awk -v t="\"$1\":" '$2 == t || index($0, t) { print $1; exit }'; }
 wait_for() {
   for _ in $(seq 300); do w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }; sleep 0.1; done
-  echo "rainfield did not show \"$1\"" >&2; return 1
+  echo "rainfield did not show \"$1\"; the X server said:" >&2; cat "$work/Xvfb.log" >&2; return 1
 }
 
 "$binary" &
