@@ -59,6 +59,7 @@ void ResetLayer() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     hangupPending = 0;
     layer = LayerState{};
+    messageQueue = MessageQueue{};
 }
 
 void PlatformShutdown() {

@@ -51,7 +51,7 @@
 // handles, the one record of the layer's state, and the routines the files call in each
 // other. Each file depends only on the files listed above it:
 //   sdl_records.cpp  the layer's state, and the look-ups in its tables
-//   sdl_queue.cpp    the message queue and the quit message
+//   sdl_queue.cpp    messages stamped for the shared queue (platform/subset/), and taken from it
 //   sdl_keys.cpp     virtual-key codes and characters for SDL's keys
 //   sdl_display.cpp  the display-mode change and the cursor counter; with x11_modes.cpp (the
 //                    screen's modes through XRandR) and guardian/x11_guardian.cpp (the display
@@ -62,10 +62,12 @@
 //   sdl_msgbox.cpp   modal message boxes
 //   sdl_init.cpp     start-up, reset and shut-down; the instance handle; the hangup signal
 //   sdl_main.cpp     the process entry, which calls WinMain
+// What both layers share (the message queue) is in platform/subset/subset.h, under all of these.
 // The shell never includes this file; tests of the layer may.
 #pragma once
 
 #include "screen_mode.h"
+#include "subset.h"
 #include "win32.h"
 
 #include <SDL.h>
@@ -122,7 +124,6 @@ struct RenderContextRecord {
 inline constexpr int maxClasses = 4;
 inline constexpr int maxWindows = 4;
 inline constexpr int maxRenderContexts = 4;
-inline constexpr int queueCapacity = 512;
 
 struct DisplayModeState {
     _XDisplay *connection = nullptr; // the display-mode service's own
@@ -144,11 +145,6 @@ struct LayerState {
     std::array<ClassRecord, maxClasses> classes{};
     std::array<WindowRecord, maxWindows> windows{};
     std::array<RenderContextRecord, maxRenderContexts> renderContexts{};
-    // Posted messages, oldest at queueHead; WM_QUIT comes once the rest are taken.
-    std::array<MSG, queueCapacity> queue{};
-    int queueHead = 0, queueCount = 0;
-    bool quitPosted = false;
-    int quitCode = 0;
     // A signal asked the program to end while a message box was up: the box went, the quit is
     // posted, and nothing more is put on the screen on the way to the loop that takes it (see
     // sdl_msgbox.cpp).
@@ -198,10 +194,6 @@ RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues a message behind those already waiting; 1, or 0 when the queue is full.
 int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Drops the posted messages of a window that is going away.
-void DropMessagesFor(WindowRecord *window);
-// Whether a posted message is waiting.
-bool MessageWaiting();
 // Gives the oldest posted message, or WM_QUIT once none is left and it was asked for; false
 // when there is neither. Taken off the queue when 'remove' is set.
 bool TakeMessage(MSG &message, bool remove);

@@ -41,8 +41,10 @@
 //                        at once, so the browser's few live contexts are never used up.
 //   SwapBuffers          draws the batch and waits for the browser's next animation frame
 //                        (or, in the page's bench mode, for the next turn of its event loop).
+// What this layer shares with Linux's (the message queue) is in platform/subset/subset.h.
 #pragma once
 
+#include "subset.h"
 #include "win32.h"
 
 #include <array>
@@ -88,16 +90,11 @@ struct RenderContextRecord {
 inline constexpr int maxClasses = 4;
 inline constexpr int maxWindows = 4;
 inline constexpr int maxRenderContexts = 4;
-inline constexpr int queueCapacity = 512;
 
 struct LayerState {
     std::array<ClassRecord, maxClasses> classes{};
     std::array<WindowRecord, maxWindows> windows{};
     std::array<RenderContextRecord, maxRenderContexts> renderContexts{};
-    std::array<MSG, queueCapacity> queue{};
-    int queueHead = 0, queueCount = 0;
-    bool quitPosted = false;
-    int quitCode = 0;
     WindowRecord *focusWindow = nullptr;
     WindowRecord *activeWindow = nullptr;
     RenderContextRecord *currentContext = nullptr;

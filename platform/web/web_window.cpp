@@ -1,4 +1,5 @@
-// The layer's state and its tables, the message queue, window classes and windows (canvases in
+// The layer's state and its tables, messages stamped for the shared queue (platform/subset/),
+// window classes and windows (canvases in
 // the page), their activation and the default window procedure.
 #include "web_platform.h"
 
@@ -106,41 +107,18 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return m;
 }
 
-void DropMessagesFor(WindowRecord *window) {
-    int kept = 0;
-    for (int i = 0; i < layer.queueCount; ++i) {
-        const MSG m = layer.queue[static_cast<size_t>((layer.queueHead + i) % queueCapacity)];
-        if (m.hwnd != window)
-            layer.queue[static_cast<size_t>((layer.queueHead + kept++) % queueCapacity)] = m;
-    }
-    layer.queueCount = kept;
-}
-
 } // namespace
 
 int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (layer.queueCount == queueCapacity) return 0;
-    layer.queue[static_cast<size_t>((layer.queueHead + layer.queueCount) % queueCapacity)] =
-        MakeMessage(window, message, wParam, lParam);
-    ++layer.queueCount;
-    return 1;
+    return QueueMessage(MakeMessage(window, message, wParam, lParam));
 }
 
 bool TakeMessage(MSG &message, bool remove) {
-    if (layer.queueCount > 0) {
-        message = layer.queue[static_cast<size_t>(layer.queueHead)];
-        if (remove) {
-            layer.queueHead = (layer.queueHead + 1) % queueCapacity;
-            --layer.queueCount;
-        }
-        return true;
-    }
-    if (layer.quitPosted) {
-        message = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(layer.quitCode), 0);
-        if (remove) layer.quitPosted = false;
-        return true;
-    }
-    return false;
+    if (TakePosted(message, remove)) return true;
+    int exitCode = 0;
+    if (!TakeQuit(exitCode, remove)) return false;
+    message = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+    return true;
 }
 
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -364,11 +342,6 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     default: return 0;
     }
-}
-
-void PostQuitMessage(int exitCode) {
-    layer.quitPosted = true;
-    layer.quitCode = exitCode;
 }
 
 } // extern "C"
