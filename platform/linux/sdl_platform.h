@@ -50,7 +50,7 @@
 // What the files of the SDL2 platform layer share among themselves: the records behind the
 // handles, the one record of the layer's state, and the routines the files call in each
 // other. Each file depends only on the files listed above it:
-//   sdl_records.cpp  the layer's state, and the look-ups in its tables
+//   sdl_records.cpp  the layer's state, and the look-ups in its own tables
 //   sdl_queue.cpp    messages stamped for the shared queue (platform/subset/), and taken from it
 //   sdl_keys.cpp     virtual-key codes and characters for SDL's keys
 //   sdl_display.cpp  the display-mode change and the cursor counter; with x11_modes.cpp (the
@@ -62,8 +62,9 @@
 //   sdl_msgbox.cpp   modal message boxes
 //   sdl_init.cpp     start-up, reset and shut-down; the instance handle; the hangup signal
 //   sdl_main.cpp     the process entry, which calls WinMain
-// What both layers share (the message queue) is in platform/subset/subset.h, under all of these.
-// The shell never includes this file; tests of the layer may.
+// What both layers share (the records, the tables of classes and windows, the message queue) is in
+// platform/subset/subset.h, under all of these. The shell never includes this file; tests of the
+// layer may.
 #pragma once
 
 #include "screen_mode.h"
@@ -79,39 +80,14 @@ struct _XDisplay;
 
 // The records behind the handles.
 
-struct InstanceRecord {
-    int unused = 0;
-};
-
-struct ResourceRecord {
-    int id = 0;
-};
-
-struct DeviceContextRecord {
-    WindowRecord *owner = nullptr;
-};
-
-struct ClassRecord {
-    bool used = false;
-    std::array<char, 64> name{};
-    WNDPROC procedure = nullptr;
-};
-
-struct WindowRecord {
-    bool used = false;
+// The instance, resources, device contexts, classes and windows are the shared records
+// (subset.h). What a window has here besides, at its record's place in layer.sdlWindows:
+struct SdlWindowPart {
     SDL_Window *window = nullptr;
-    ClassRecord *windowClass = nullptr;
-    DWORD style = 0;
     std::array<char, 128> title{};
-    int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
-    int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
-    bool shown = false;
-    bool sizeSent = false; // WM_SIZE and WM_MOVE go with the first showing, as in Win32
-    bool minimised = false;
     // The minimise or restore being reported to the procedure was the desktop's own, and is
     // made already; the default procedure only tells of it.
     bool madeByDesktop = false;
-    DeviceContextRecord deviceContext;
 };
 
 struct RenderContextRecord {
@@ -121,8 +97,6 @@ struct RenderContextRecord {
 
 // The layer's state, all of it in one record.
 
-inline constexpr int maxClasses = 4;
-inline constexpr int maxWindows = 4;
 inline constexpr int maxRenderContexts = 4;
 
 struct DisplayModeState {
@@ -142,8 +116,7 @@ struct GuardianState {
 };
 
 struct LayerState {
-    std::array<ClassRecord, maxClasses> classes{};
-    std::array<WindowRecord, maxWindows> windows{};
+    std::array<SdlWindowPart, maxWindows> sdlWindows{};
     std::array<RenderContextRecord, maxRenderContexts> renderContexts{};
     // A signal asked the program to end while a message box was up: the box went, the quit is
     // posted, and nothing more is put on the screen on the way to the loop that takes it (see
@@ -154,8 +127,6 @@ struct LayerState {
     // one after F1, or the same one back); Win32 gives nothing for it but its auto-repeat and
     // its release.
     std::array<bool, SDL_NUM_SCANCODES> keysGiven{};
-    WindowRecord *focusWindow = nullptr;
-    WindowRecord *activeWindow = nullptr;
     bool screenSaverAllowed = false; // set by DefWindowProcA for SC_SCREENSAVE, SC_MONITORPOWER
     DisplayModeState display;
     GuardianState guardian;
@@ -168,23 +139,13 @@ inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
 inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
 inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
 
-// sdl_records.cpp: the look-ups, each null for a stale or foreign handle.
+// sdl_records.cpp: the look-ups of this layer's own, each null for a stale or foreign handle
+// (those of windows and classes are shared: subset.h).
 
-// The first unused record of one of the fixed tables, or null when all are taken.
-template <typename Table> auto *FreeRecord(Table &table) {
-    for (auto &record : table) {
-        if (!record.used) return &record;
-    }
-    return static_cast<typename Table::value_type *>(nullptr);
-}
-// The live window behind a handle.
-WindowRecord *LookUpWindow(HWND window);
+// The SDL part of a window's record.
+SdlWindowPart &SdlPartOf(const WindowRecord *window);
 // The window whose SDL window has this id.
 WindowRecord *WindowFromSdlId(Uint32 id);
-// The window whose own device context this is.
-WindowRecord *WindowOfDeviceContext(HDC deviceContext);
-// The registered class of this name.
-ClassRecord *FindClass(const char *name);
 // The live rendering context behind a handle.
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 

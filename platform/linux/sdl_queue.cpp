@@ -14,9 +14,9 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // would cost a round trip for every message.
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    if (WindowRecord *w = LookUpWindow(window); w && w->window) {
+    if (WindowRecord *w = LookUpWindow(window); w && SdlPartOf(w).window) {
         int left = 0, top = 0;
-        SDL_GetWindowPosition(w->window, &left, &top);
+        SDL_GetWindowPosition(SdlPartOf(w).window, &left, &top);
         x += left;
         y += top;
     }

@@ -28,6 +28,12 @@ void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
     insets.top = border + caption + (menu ? menuHeight : 0);
 }
 
+// A record unused again, its SDL part with it.
+void ClearWindow(WindowRecord *window) {
+    *window = WindowRecord{};
+    SdlPartOf(window) = SdlWindowPart{};
+}
+
 } // namespace
 
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -39,7 +45,7 @@ SDL_Window *CreateNativeWindow(const WindowRecord &window) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     flags |= (window.style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0;
     flags |= (window.style & WS_THICKFRAME) ? SDL_WINDOW_RESIZABLE : 0;
-    SDL_Window *native = SDL_CreateWindow(window.title.data(), window.x, window.y,
+    SDL_Window *native = SDL_CreateWindow(SdlPartOf(&window).title.data(), window.x, window.y,
                                           window.clientWidth, window.clientHeight, flags);
     if (!native) SDL_SetError("CreateWindowExA: SDL_CreateWindow failed: %s", SDL_GetError());
     return native;
@@ -58,7 +64,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
         SDL_SetError("RegisterClassA: class %s is already registered", windowClass->lpszClassName);
         return 0;
     }
-    ClassRecord *c = FreeRecord(layer.classes);
+    ClassRecord *c = FreeRecord(records.classes);
     if (!c) {
         SDL_SetError("RegisterClassA: class table full");
         return 0;
@@ -67,7 +73,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
     c->used = true;
     std::strncpy(c->name.data(), windowClass->lpszClassName, c->name.size() - 1);
     c->procedure = windowClass->lpfnWndProc;
-    return static_cast<ATOM>(0xC000 + (c - layer.classes.data()));
+    return static_cast<ATOM>(0xC000 + (c - records.classes.data()));
 }
 
 BOOL UnregisterClassA(const char *className, HINSTANCE) {
@@ -76,7 +82,7 @@ BOOL UnregisterClassA(const char *className, HINSTANCE) {
         SDL_SetError("UnregisterClassA: no class named %s", className ? className : "(null)");
         return FALSE;
     }
-    for (const auto &w : layer.windows) {
+    for (const auto &w : records.windows) {
         if (w.used && w.windowClass == c) {
             SDL_SetError("UnregisterClassA: a window of class %s still exists", className);
             return FALSE;
@@ -112,15 +118,15 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
         SDL_SetError("CreateWindowExA: no class named %s", className ? className : "(null)");
         return nullptr;
     }
-    WindowRecord *w = FreeRecord(layer.windows);
+    WindowRecord *w = FreeRecord(records.windows);
     if (!w) {
         SDL_SetError("CreateWindowExA: window table full");
         return nullptr;
     }
-    *w = WindowRecord{};
+    ClearWindow(w);
     w->windowClass = windowClass;
     w->style = style;
-    std::strncpy(w->title.data(), title ? title : "", w->title.size() - 1);
+    std::strncpy(SdlPartOf(w).title.data(), title ? title : "", SdlPartOf(w).title.size() - 1);
     // The size given is the outer one; the same metrics that AdjustWindowRectEx adds come off
     // again, and the SDL window is the client area, placed where Win32 would place it.
     RECT insets{};
@@ -131,12 +137,12 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
     w->clientHeight = height - insets.top - insets.bottom;
     if (w->clientWidth < 1 || w->clientHeight < 1) {
         SDL_SetError("CreateWindowExA: no client area left in %d x %d", width, height);
-        *w = WindowRecord{};
+        ClearWindow(w);
         return nullptr;
     }
-    w->window = CreateNativeWindow(*w);
-    if (!w->window) {
-        *w = WindowRecord{};
+    SdlPartOf(w).window = CreateNativeWindow(*w);
+    if (!SdlPartOf(w).window) {
+        ClearWindow(w);
         return nullptr;
     }
     w->used = true;
@@ -146,8 +152,8 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
     // exists, and may refuse it. The size and place come when it is first shown.
     if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
         SDL_SetError("CreateWindowExA: the window procedure refused creation");
-        SDL_DestroyWindow(w->window);
-        *w = WindowRecord{};
+        SDL_DestroyWindow(SdlPartOf(w).window);
+        ClearWindow(w);
         return nullptr;
     }
     if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
@@ -159,7 +165,7 @@ BOOL ShowWindow(HWND window, int command) {
     if (!w) return FALSE;
     const BOOL wasShown = w->shown ? TRUE : FALSE;
     if (command == SW_HIDE) {
-        SDL_HideWindow(w->window);
+        SDL_HideWindow(SdlPartOf(w).window);
         w->shown = false;
         SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
         DeactivateWindow(w);
@@ -169,7 +175,7 @@ BOOL ShowWindow(HWND window, int command) {
     // hidden until it is closed.
     if (layer.ending) return wasShown;
     CoverScreen(w);
-    SDL_ShowWindow(w->window);
+    SDL_ShowWindow(SdlPartOf(w).window);
     w->shown = true;
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
     // SW_SHOW activates; the first showing then gives the procedure the size and place, now
@@ -186,17 +192,17 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 bool ActivateWindow(WindowRecord *window) {
-    if (layer.activeWindow == window) return false;
-    if (layer.activeWindow) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
+    if (records.activeWindow == window) return false;
+    if (records.activeWindow) DeactivateWindow(records.activeWindow);
+    records.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
     AskAboutScreenSaver(window);
     return true;
 }
 
 void DeactivateWindow(WindowRecord *window) {
-    if (layer.activeWindow != window) return;
-    layer.activeWindow = nullptr;
+    if (records.activeWindow != window) return;
+    records.activeWindow = nullptr;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
     // The screen saver is held off only while the window is in front.
     SDL_EnableScreenSaver();
@@ -207,12 +213,13 @@ void MinimiseWindow(WindowRecord *window) {
     window->minimised = true;
     // NOTE: not by SDL's window flags: read late, they may already tell of a restore that
     // followed, and minimising again then would leave the window minimised for good.
-    if (!window->madeByDesktop) SDL_MinimizeWindow(window->window);
+    if (!SdlPartOf(window).madeByDesktop) SDL_MinimizeWindow(SdlPartOf(window).window);
     SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
     // NOTE: no other window of the program takes the activation, so the minimised one keeps
     // it and is told that it is now minimised: that word is what its procedure goes by.
-    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
+    if (records.activeWindow && records.activeWindow != window)
+        DeactivateWindow(records.activeWindow);
+    records.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
     // Minimised, it is no longer in front: the screen saver may start.
     SDL_EnableScreenSaver();
@@ -220,16 +227,17 @@ void MinimiseWindow(WindowRecord *window) {
 
 void RestoreWindow(WindowRecord *window) {
     if (!window->minimised) {
-        SDL_RestoreWindow(window->window); // from maximised
+        SDL_RestoreWindow(SdlPartOf(window).window); // from maximised
         return;
     }
     window->minimised = false;
-    if (!window->madeByDesktop) SDL_RestoreWindow(window->window);
+    if (!SdlPartOf(window).madeByDesktop) SDL_RestoreWindow(SdlPartOf(window).window);
     SendToWindow(window, WM_SIZE, SIZE_RESTORED,
                  MAKELPARAM(static_cast<WORD>(window->clientWidth),
                             static_cast<WORD>(window->clientHeight)));
-    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
+    if (records.activeWindow && records.activeWindow != window)
+        DeactivateWindow(records.activeWindow);
+    records.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     AskAboutScreenSaver(window);
 }
@@ -237,7 +245,7 @@ void RestoreWindow(WindowRecord *window) {
 BOOL SetForegroundWindow(HWND window) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) return FALSE;
-    SDL_RaiseWindow(w->window);
+    SDL_RaiseWindow(SdlPartOf(w).window);
     // Brought to the front, the window is asked about the screen saver again even when it
     // was active already.
     if (!ActivateWindow(w)) AskAboutScreenSaver(w);
@@ -245,12 +253,12 @@ BOOL SetForegroundWindow(HWND window) {
 }
 
 HWND SetFocus(HWND window) {
-    WindowRecord *previous = LookUpWindow(layer.focusWindow);
+    WindowRecord *previous = LookUpWindow(records.focusWindow);
     WindowRecord *w = LookUpWindow(window);
     if (!w) return nullptr;
     // NOTE: with no window manager nothing else gives a new window the keyboard.
-    SDL_SetWindowInputFocus(w->window);
-    layer.focusWindow = w;
+    SDL_SetWindowInputFocus(SdlPartOf(w).window);
+    records.focusWindow = w;
     SendToWindow(w, WM_SETFOCUS, 0, 0);
     return previous;
 }
@@ -265,10 +273,10 @@ BOOL DestroyWindow(HWND window) {
     DeactivateWindow(w);
     SendToWindow(w, WM_DESTROY, 0, 0);
     SendToWindow(w, WM_NCDESTROY, 0, 0);
-    if (layer.focusWindow == w) layer.focusWindow = nullptr;
+    if (records.focusWindow == w) records.focusWindow = nullptr;
     DropMessagesFor(w);
-    SDL_DestroyWindow(w->window);
-    *w = WindowRecord{};
+    SDL_DestroyWindow(SdlPartOf(w).window);
+    ClearWindow(w);
     return TRUE;
 }
 
@@ -288,7 +296,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             if (w) MinimiseWindow(w);
             break;
         case SC_MAXIMIZE:
-            if (w) SDL_MaximizeWindow(w->window);
+            if (w) SDL_MaximizeWindow(SdlPartOf(w).window);
             break;
         case SC_RESTORE:
             if (w) RestoreWindow(w);

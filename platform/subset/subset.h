@@ -2,13 +2,79 @@
 // that only keep records and move messages, with nothing of SDL, X11, the browser or GL. Each
 // layer includes this from its own main header, which says what the platform honours and
 // ignores; this folder includes nothing of theirs.
-//   subset_queue.cpp  the message queue and the quit message
+//   subset_records.cpp  the records behind the handles, the tables of classes and windows, and
+//                       the look-ups in them
+//   subset_queue.cpp    the message queue and the quit message
 // The shell never includes this file; tests of the layers may.
 #pragma once
 
 #include "win32.h"
 
 #include <array>
+#include <cstddef>
+
+// subset_records.cpp: the records behind the handles. A handle is the address of its record;
+// one that is stale (released) or foreign (never handed out) finds nothing.
+
+struct InstanceRecord {
+    int unused = 0;
+};
+
+struct ResourceRecord {
+    int id = 0;
+};
+
+struct DeviceContextRecord {
+    WindowRecord *owner = nullptr;
+};
+
+struct ClassRecord {
+    bool used = false;
+    std::array<char, 64> name{};
+    WNDPROC procedure = nullptr;
+};
+
+// What a window is to both layers. What the platform has of it besides (its SDL window, its
+// canvas) the layer keeps in a table of its own, at the same place (WindowIndex).
+struct WindowRecord {
+    bool used = false;
+    ClassRecord *windowClass = nullptr;
+    DWORD style = 0;
+    int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
+    int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
+    bool shown = false;
+    bool sizeSent = false; // WM_SIZE and WM_MOVE go with the first showing, as in Win32
+    bool minimised = false;
+    DeviceContextRecord deviceContext;
+};
+
+inline constexpr int maxClasses = 4;
+inline constexpr int maxWindows = 4;
+
+struct RecordTables {
+    std::array<ClassRecord, maxClasses> classes{};
+    std::array<WindowRecord, maxWindows> windows{};
+    WindowRecord *focusWindow = nullptr;
+    WindowRecord *activeWindow = nullptr;
+};
+
+extern RecordTables records;
+
+// The first unused record of one of the fixed tables, or null when all are taken.
+template <typename Table> auto *FreeRecord(Table &table) {
+    for (auto &record : table) {
+        if (!record.used) return &record;
+    }
+    return static_cast<typename Table::value_type *>(nullptr);
+}
+// The live window behind a handle.
+WindowRecord *LookUpWindow(HWND window);
+// The window whose own device context this is.
+WindowRecord *WindowOfDeviceContext(HDC deviceContext);
+// The registered class of this name.
+ClassRecord *FindClass(const char *name);
+// The place of a window's record in records.windows, where the layer keeps its own part.
+size_t WindowIndex(const WindowRecord *window);
 
 // subset_queue.cpp: posted messages in the order they were posted, then WM_QUIT once it was
 // asked for and nothing else is waiting. The layer stamps each message with its time and the

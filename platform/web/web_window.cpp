@@ -1,6 +1,6 @@
-// The layer's state and its tables, messages stamped for the shared queue (platform/subset/),
-// window classes and windows (canvases in
-// the page), their activation and the default window procedure.
+// The layer's state, the canvases beside the shared window records, messages stamped for the
+// shared queue (platform/subset/), window classes and windows (canvases in the page), their
+// activation and the default window procedure.
 #include "web_platform.h"
 
 #include <cstdio>
@@ -32,38 +32,29 @@ void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
     insets.top = border + caption + (menu ? menuHeight : 0);
 }
 
-ClassRecord *FindClass(const char *name) {
-    if (!name) return nullptr;
-    for (auto &c : layer.classes) {
-        if (c.used && std::strncmp(c.name.data(), name, c.name.size()) == 0) return &c;
-    }
-    return nullptr;
-}
-
-template <typename Table> auto *FreeRecord(Table &table) {
-    for (auto &record : table) {
-        if (!record.used) return &record;
-    }
-    return static_cast<typename Table::value_type *>(nullptr);
-}
-
 void Fail(const char *call, const char *why) {
     std::fprintf(stderr, "%s: %s\n", call, why);
+}
+
+// A record unused again, its canvas number with it.
+void ClearWindow(WindowRecord *window) {
+    *window = WindowRecord{};
+    CanvasOf(window) = 0;
 }
 
 } // namespace
 
 bool ActivateWindow(WindowRecord *window) {
-    if (layer.activeWindow == window) return false;
-    if (layer.activeWindow) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
+    if (records.activeWindow == window) return false;
+    if (records.activeWindow) DeactivateWindow(records.activeWindow);
+    records.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
     return true;
 }
 
 void DeactivateWindow(WindowRecord *window) {
-    if (layer.activeWindow != window) return;
-    layer.activeWindow = nullptr;
+    if (records.activeWindow != window) return;
+    records.activeWindow = nullptr;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
 }
 
@@ -73,17 +64,8 @@ EM_JS(void, WebShowCanvas, (int number, int shown), { WebPage.showCanvas(number,
 EM_JS(void, WebRemoveCanvas, (int number), { WebPage.removeCanvas(number); });
 EM_JS(void, WebMinimised, (int minimised), { WebPage.stats.minimised = !!minimised; });
 
-WindowRecord *LookUpWindow(HWND window) {
-    for (auto &w : layer.windows) {
-        if (&w == window && w.used) return &w;
-    }
-    return nullptr;
-}
-
-WindowRecord *WindowOfDeviceContext(HDC deviceContext) {
-    if (!deviceContext) return nullptr;
-    WindowRecord *w = LookUpWindow(deviceContext->owner);
-    return (w && &w->deviceContext == deviceContext) ? w : nullptr;
+int &CanvasOf(const WindowRecord *window) {
+    return layer.canvases[WindowIndex(window)];
 }
 
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext) {
@@ -133,8 +115,9 @@ void MinimiseWindow(WindowRecord *window) {
     SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
     // No other window of the program takes the activation, so the minimised one keeps it and
     // is told that it is now minimised, as the desktop layer tells it.
-    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
+    if (records.activeWindow && records.activeWindow != window)
+        DeactivateWindow(records.activeWindow);
+    records.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
 }
 
@@ -145,8 +128,9 @@ void RestoreWindow(WindowRecord *window) {
     SendToWindow(window, WM_SIZE, SIZE_RESTORED,
                  MAKELPARAM(static_cast<WORD>(window->clientWidth),
                             static_cast<WORD>(window->clientHeight)));
-    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
+    if (records.activeWindow && records.activeWindow != window)
+        DeactivateWindow(records.activeWindow);
+    records.activeWindow = window;
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
 }
 
@@ -169,7 +153,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
         Fail("RegisterClassA", "class already registered");
         return 0;
     }
-    ClassRecord *c = FreeRecord(layer.classes);
+    ClassRecord *c = FreeRecord(records.classes);
     if (!c) {
         Fail("RegisterClassA", "class table full");
         return 0;
@@ -178,7 +162,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
     c->used = true;
     std::strncpy(c->name.data(), windowClass->lpszClassName, c->name.size() - 1);
     c->procedure = windowClass->lpfnWndProc;
-    return static_cast<ATOM>(0xC000 + (c - layer.classes.data()));
+    return static_cast<ATOM>(0xC000 + (c - records.classes.data()));
 }
 
 BOOL UnregisterClassA(const char *className, HINSTANCE) {
@@ -187,7 +171,7 @@ BOOL UnregisterClassA(const char *className, HINSTANCE) {
         Fail("UnregisterClassA", "no class of that name");
         return FALSE;
     }
-    for (const auto &w : layer.windows) {
+    for (const auto &w : records.windows) {
         if (w.used && w.windowClass == c) {
             Fail("UnregisterClassA", "a window of the class still exists");
             return FALSE;
@@ -223,12 +207,12 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
         Fail("CreateWindowExA", "no class of that name");
         return nullptr;
     }
-    WindowRecord *w = FreeRecord(layer.windows);
+    WindowRecord *w = FreeRecord(records.windows);
     if (!w) {
         Fail("CreateWindowExA", "window table full");
         return nullptr;
     }
-    *w = WindowRecord{};
+    ClearWindow(w);
     w->windowClass = windowClass;
     w->style = style;
     RECT insets{};
@@ -239,19 +223,19 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
     w->clientHeight = height - insets.top - insets.bottom;
     if (w->clientWidth < 1 || w->clientHeight < 1) {
         Fail("CreateWindowExA", "no client area left");
-        *w = WindowRecord{};
+        ClearWindow(w);
         return nullptr;
     }
-    w->canvas = ++layer.canvasesMade;
+    CanvasOf(w) = ++layer.canvasesMade;
     w->used = true;
     w->deviceContext.owner = w;
-    WebMakeCanvas(w->canvas, w->clientWidth, w->clientHeight, title ? title : "");
+    WebMakeCanvas(CanvasOf(w), w->clientWidth, w->clientHeight, title ? title : "");
     // A window made while the page is hidden starts minimised, as the page cannot show it.
     w->minimised = layer.pageHidden;
     if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
         Fail("CreateWindowExA", "the window procedure refused creation");
-        WebRemoveCanvas(w->canvas);
-        *w = WindowRecord{};
+        WebRemoveCanvas(CanvasOf(w));
+        ClearWindow(w);
         return nullptr;
     }
     if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
@@ -263,13 +247,13 @@ BOOL ShowWindow(HWND window, int command) {
     if (!w) return FALSE;
     const BOOL wasShown = w->shown ? TRUE : FALSE;
     if (command == SW_HIDE) {
-        WebShowCanvas(w->canvas, 0);
+        WebShowCanvas(CanvasOf(w), 0);
         w->shown = false;
         SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
         DeactivateWindow(w);
         return wasShown;
     }
-    WebShowCanvas(w->canvas, 1);
+    WebShowCanvas(CanvasOf(w), 1);
     w->shown = true;
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
     ActivateWindow(w);
@@ -295,10 +279,10 @@ BOOL SetForegroundWindow(HWND window) {
 }
 
 HWND SetFocus(HWND window) {
-    WindowRecord *previous = LookUpWindow(layer.focusWindow);
+    WindowRecord *previous = LookUpWindow(records.focusWindow);
     WindowRecord *w = LookUpWindow(window);
     if (!w) return nullptr;
-    layer.focusWindow = w;
+    records.focusWindow = w;
     SendToWindow(w, WM_SETFOCUS, 0, 0);
     return previous;
 }
@@ -312,10 +296,10 @@ BOOL DestroyWindow(HWND window) {
     DeactivateWindow(w);
     SendToWindow(w, WM_DESTROY, 0, 0);
     SendToWindow(w, WM_NCDESTROY, 0, 0);
-    if (layer.focusWindow == w) layer.focusWindow = nullptr;
+    if (records.focusWindow == w) records.focusWindow = nullptr;
     DropMessagesFor(w);
-    WebRemoveCanvas(w->canvas);
-    *w = WindowRecord{};
+    WebRemoveCanvas(CanvasOf(w));
+    ClearWindow(w);
     return TRUE;
 }
 

@@ -43,7 +43,7 @@ SDL_Event WindowEvent(Uint8 event, int data1 = 0, int data2 = 0) {
 
 // Puts the event into SDL's queue for the window, the stand-in id put right.
 void Push(SDL_Event event, HWND window) {
-    const Uint32 id = SDL_GetWindowID(window->window);
+    const Uint32 id = SDL_GetWindowID(SdlPartOf(window).window);
     Uint32 &target = event.type == SDL_WINDOWEVENT ? event.window.windowID : event.key.windowID;
     target = target == thisWindow ? id : id + 1000;
     EXPECT_EQ(SDL_PushEvent(&event), 1);
@@ -237,7 +237,7 @@ TEST_F(SdlMessageTest, RandomEventsNeverCrashAndGiveOnlyVirtualKeys) {
     std::mt19937 random(7);
     const Uint32 types[] = {SDL_KEYDOWN, SDL_KEYUP, SDL_WINDOWEVENT, SDL_TEXTINPUT,
                             SDL_MOUSEMOTION};
-    const Uint32 id = SDL_GetWindowID(window->window);
+    const Uint32 id = SDL_GetWindowID(SdlPartOf(window).window);
     for (int i = 0; i < 100'000; ++i) {
         SDL_Event e{};
         e.type = types[random() % std::size(types)];
