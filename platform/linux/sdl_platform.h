@@ -62,9 +62,9 @@
 //   sdl_msgbox.cpp   modal message boxes
 //   sdl_init.cpp     start-up, reset and shut-down; the instance handle; the hangup signal
 //   sdl_main.cpp     the process entry, which calls WinMain
-// What both layers share (the records, the tables of classes and windows, the message queue) is in
-// platform/subset/subset.h, under all of these. The shell never includes this file; tests of the
-// layer may.
+// What both layers share (the records, the tables of classes and windows, the message queue,
+// activation and the default procedure's moving of messages) is in platform/subset/subset.h,
+// under all of these. The shell never includes this file; tests of the layer may.
 #pragma once
 
 #include "screen_mode.h"
@@ -134,11 +134,6 @@ struct LayerState {
 
 extern LayerState layer;
 
-// Key-message lParam bits.
-inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
-inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
-inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
-
 // sdl_records.cpp: the look-ups of this layer's own, each null for a stale or foreign handle
 // (those of windows and classes are shared: subset.h).
 
@@ -183,16 +178,15 @@ extern std::array<char, 4096> guardianProgram;
 
 // sdl_window.cpp.
 
-// Calls the window's procedure directly, as SendMessage does.
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
 // Creates the SDL window for a record, hidden, with the GL attributes currently set.
 SDL_Window *CreateNativeWindow(const WindowRecord &window);
-// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes
-// active and when it stops being active. True if the window was not active before.
+// Activation (subset.h: MakeActive, MakeInactive), with the screen saver held off while the
+// window is in front. True if the window was not active before.
 bool ActivateWindow(WindowRecord *window);
 void DeactivateWindow(WindowRecord *window);
 // What the default procedure does for SC_MINIMIZE and SC_RESTORE, whoever minimised the
-// window: the size, then the activation with the new minimised state.
+// window: the SDL window's state, then the size and the activation with the new minimised
+// state (subset.h: TellMinimised, TellRestored).
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);
 // Called when a window comes to the front: holds the screen saver off if its procedure

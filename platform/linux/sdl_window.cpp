@@ -36,11 +36,6 @@ void ClearWindow(WindowRecord *window) {
 
 } // namespace
 
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
-    return window->windowClass->procedure(window, message, wParam, lParam);
-}
-
 SDL_Window *CreateNativeWindow(const WindowRecord &window) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     flags |= (window.style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0;
@@ -192,20 +187,14 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 bool ActivateWindow(WindowRecord *window) {
-    if (records.activeWindow == window) return false;
-    if (records.activeWindow) DeactivateWindow(records.activeWindow);
-    records.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
+    if (!MakeActive(window)) return false;
     AskAboutScreenSaver(window);
     return true;
 }
 
 void DeactivateWindow(WindowRecord *window) {
-    if (records.activeWindow != window) return;
-    records.activeWindow = nullptr;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
     // The screen saver is held off only while the window is in front.
-    SDL_EnableScreenSaver();
+    if (MakeInactive(window)) SDL_EnableScreenSaver();
 }
 
 void MinimiseWindow(WindowRecord *window) {
@@ -214,13 +203,7 @@ void MinimiseWindow(WindowRecord *window) {
     // NOTE: not by SDL's window flags: read late, they may already tell of a restore that
     // followed, and minimising again then would leave the window minimised for good.
     if (!SdlPartOf(window).madeByDesktop) SDL_MinimizeWindow(SdlPartOf(window).window);
-    SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
-    // NOTE: no other window of the program takes the activation, so the minimised one keeps
-    // it and is told that it is now minimised: that word is what its procedure goes by.
-    if (records.activeWindow && records.activeWindow != window)
-        DeactivateWindow(records.activeWindow);
-    records.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+    TellMinimised(window);
     // Minimised, it is no longer in front: the screen saver may start.
     SDL_EnableScreenSaver();
 }
@@ -232,13 +215,7 @@ void RestoreWindow(WindowRecord *window) {
     }
     window->minimised = false;
     if (!SdlPartOf(window).madeByDesktop) SDL_RestoreWindow(SdlPartOf(window).window);
-    SendToWindow(window, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(static_cast<WORD>(window->clientWidth),
-                            static_cast<WORD>(window->clientHeight)));
-    if (records.activeWindow && records.activeWindow != window)
-        DeactivateWindow(records.activeWindow);
-    records.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    TellRestored(window);
     AskAboutScreenSaver(window);
 }
 
@@ -281,33 +258,24 @@ BOOL DestroyWindow(HWND window) {
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowAction action = WindowAction::none;
+    const LRESULT answer = DefaultProcedure(window, message, wParam, lParam, action);
     WindowRecord *w = LookUpWindow(window);
-    switch (message) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & keyContextBit))
-            SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE:
-            if (w) MinimiseWindow(w);
-            break;
-        case SC_MAXIMIZE:
-            if (w) SDL_MaximizeWindow(SdlPartOf(w).window);
-            break;
-        case SC_RESTORE:
-            if (w) RestoreWindow(w);
-            break;
-        case SC_SCREENSAVE:
-        case SC_MONITORPOWER: layer.screenSaverAllowed = true; break;
-        default: break;
-        }
-        return 0;
-    default: return 0;
+    switch (action) {
+    case WindowAction::destroy: DestroyWindow(window); break;
+    case WindowAction::minimise:
+        if (w) MinimiseWindow(w);
+        break;
+    case WindowAction::maximise:
+        if (w) SDL_MaximizeWindow(SdlPartOf(w).window);
+        break;
+    case WindowAction::restore:
+        if (w) RestoreWindow(w);
+        break;
+    case WindowAction::allowScreenSaver: layer.screenSaverAllowed = true; break;
+    case WindowAction::none: break;
     }
+    return answer;
 }
 
 void AskAboutScreenSaver(WindowRecord *window) {

@@ -5,6 +5,8 @@
 //   subset_records.cpp  the records behind the handles, the tables of classes and windows, and
 //                       the look-ups in them
 //   subset_queue.cpp    the message queue and the quit message
+//   subset_window.cpp   sending to a window, activation, and the default procedure's part that
+//                       only moves messages
 // The shell never includes this file; tests of the layers may.
 #pragma once
 
@@ -76,6 +78,11 @@ ClassRecord *FindClass(const char *name);
 // The place of a window's record in records.windows, where the layer keeps its own part.
 size_t WindowIndex(const WindowRecord *window);
 
+// Key-message lParam bits.
+inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
+inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
+inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
+
 // subset_queue.cpp: posted messages in the order they were posted, then WM_QUIT once it was
 // asked for and nothing else is waiting. The layer stamps each message with its time and the
 // pointer's place before it is queued.
@@ -104,3 +111,27 @@ bool TakePosted(MSG &message, bool remove);
 // Gives the exit code of the quit that was asked for, once; false when none was. Taken when
 // 'remove' is set. The layer asks only once no posted message is left.
 bool TakeQuit(int &exitCode, bool remove);
+
+// subset_window.cpp.
+
+// Calls the window's procedure directly, as SendMessage does.
+LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
+// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes
+// active and when it stops being active. MakeActive tells the one active before first; true
+// if the window was not active before. MakeInactive: true if it was active.
+bool MakeActive(WindowRecord *window);
+bool MakeInactive(WindowRecord *window);
+// What the default procedure tells for SC_MINIMIZE and SC_RESTORE once the window's state
+// has changed (the layer changes it): the size, then the activation with the new minimised
+// state.
+void TellMinimised(WindowRecord *window);
+void TellRestored(WindowRecord *window);
+
+// What DefWindowProcA leaves to the layer: the window itself, which only the layer can change.
+enum class WindowAction { none, destroy, minimise, maximise, restore, allowScreenSaver };
+// DefWindowProcA's part that only moves messages: Alt+F4 goes on to the window as SC_CLOSE,
+// and SC_CLOSE as WM_CLOSE. Gives the answer to return, and in 'action' what the layer is to
+// do to the window (destroy it for WM_CLOSE, the system commands minimise, maximise, restore,
+// screen saver and monitor power), which it may ignore.
+LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                         WindowAction &action);

@@ -81,9 +81,9 @@ int TakePageEvents() {
             for (auto &w : records.windows) {
                 if (!w.used || w.minimised || !w.shown) continue;
                 if (event[1]) {
-                    ActivateWindow(&w);
+                    MakeActive(&w);
                 } else {
-                    DeactivateWindow(&w);
+                    MakeInactive(&w);
                 }
             }
             break;

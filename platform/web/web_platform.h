@@ -42,7 +42,8 @@
 //   SwapBuffers          draws the batch and waits for the browser's next animation frame
 //                        (or, in the page's bench mode, for the next turn of its event loop).
 // What this layer shares with Linux's (the records, the tables of classes and windows, the
-// message queue) is in platform/subset/subset.h.
+// message queue, activation and the default procedure's moving of messages) is in
+// platform/subset/subset.h.
 #pragma once
 
 #include "subset.h"
@@ -75,10 +76,6 @@ struct LayerState {
 
 extern LayerState layer;
 
-inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
-inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
-inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
-
 // web_window.cpp: the layer's own records, the queue's stamps, classes, windows, activation,
 // the default procedure.
 // The number of a window's canvas.
@@ -86,11 +83,9 @@ int &CanvasOf(const WindowRecord *window);
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool TakeMessage(MSG &message, bool remove);
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
-// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes active
-// and when it stops being active. True if the window was not active before.
-bool ActivateWindow(WindowRecord *window);
-void DeactivateWindow(WindowRecord *window);
+// What the default procedure does for SC_MINIMIZE and SC_RESTORE: the page's minimised state,
+// then the size and the activation (subset.h: TellMinimised, TellRestored). Activation is
+// the shared one (MakeActive, MakeInactive).
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);
 

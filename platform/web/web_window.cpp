@@ -44,20 +44,6 @@ void ClearWindow(WindowRecord *window) {
 
 } // namespace
 
-bool ActivateWindow(WindowRecord *window) {
-    if (records.activeWindow == window) return false;
-    if (records.activeWindow) DeactivateWindow(records.activeWindow);
-    records.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
-    return true;
-}
-
-void DeactivateWindow(WindowRecord *window) {
-    if (records.activeWindow != window) return;
-    records.activeWindow = nullptr;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
-}
-
 EM_JS(void, WebMakeCanvas, (int number, int width, int height, const char *title),
       { WebPage.makeCanvas(number, width, height, UTF8ToString(title)); });
 EM_JS(void, WebShowCanvas, (int number, int shown), { WebPage.showCanvas(number, shown); });
@@ -103,35 +89,18 @@ bool TakeMessage(MSG &message, bool remove) {
     return true;
 }
 
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
-    return window->windowClass->procedure(window, message, wParam, lParam);
-}
-
 void MinimiseWindow(WindowRecord *window) {
     if (window->minimised) return;
     window->minimised = true;
     WebMinimised(1);
-    SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
-    // No other window of the program takes the activation, so the minimised one keeps it and
-    // is told that it is now minimised, as the desktop layer tells it.
-    if (records.activeWindow && records.activeWindow != window)
-        DeactivateWindow(records.activeWindow);
-    records.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+    TellMinimised(window);
 }
 
 void RestoreWindow(WindowRecord *window) {
     if (!window->minimised) return;
     window->minimised = false;
     WebMinimised(0);
-    SendToWindow(window, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(static_cast<WORD>(window->clientWidth),
-                            static_cast<WORD>(window->clientHeight)));
-    if (records.activeWindow && records.activeWindow != window)
-        DeactivateWindow(records.activeWindow);
-    records.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    TellRestored(window);
 }
 
 extern "C" {
@@ -250,13 +219,13 @@ BOOL ShowWindow(HWND window, int command) {
         WebShowCanvas(CanvasOf(w), 0);
         w->shown = false;
         SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
-        DeactivateWindow(w);
+        MakeInactive(w);
         return wasShown;
     }
     WebShowCanvas(CanvasOf(w), 1);
     w->shown = true;
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
-    ActivateWindow(w);
+    MakeActive(w);
     if (!w->sizeSent) {
         w->sizeSent = true;
         if (w->minimised) {
@@ -274,7 +243,7 @@ BOOL ShowWindow(HWND window, int command) {
 BOOL SetForegroundWindow(HWND window) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) return FALSE;
-    ActivateWindow(w);
+    MakeActive(w);
     return TRUE;
 }
 
@@ -293,7 +262,7 @@ BOOL DestroyWindow(HWND window) {
         Fail("DestroyWindow", "not a window");
         return FALSE;
     }
-    DeactivateWindow(w);
+    MakeInactive(w);
     SendToWindow(w, WM_DESTROY, 0, 0);
     SendToWindow(w, WM_NCDESTROY, 0, 0);
     if (records.focusWindow == w) records.focusWindow = nullptr;
@@ -304,28 +273,23 @@ BOOL DestroyWindow(HWND window) {
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowAction action = WindowAction::none;
+    const LRESULT answer = DefaultProcedure(window, message, wParam, lParam, action);
     WindowRecord *w = LookUpWindow(window);
-    switch (message) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & keyContextBit))
-            SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE:
-            if (w) MinimiseWindow(w);
-            break;
-        case SC_RESTORE:
-            if (w) RestoreWindow(w);
-            break;
-        default: break;
-        }
-        return 0;
-    default: return 0;
+    switch (action) {
+    case WindowAction::destroy: DestroyWindow(window); break;
+    case WindowAction::minimise:
+        if (w) MinimiseWindow(w);
+        break;
+    case WindowAction::restore:
+        if (w) RestoreWindow(w);
+        break;
+    // The page has no maximised state and no screen saver to hold off.
+    case WindowAction::maximise:
+    case WindowAction::allowScreenSaver:
+    case WindowAction::none: break;
     }
+    return answer;
 }
 
 } // extern "C"
