@@ -7,27 +7,6 @@
 
 namespace {
 
-// The one icon and the one cursor there are, whichever is asked for.
-ResourceRecord stockIcon{32517};
-ResourceRecord stockCursor{32512};
-
-// Fixed frame metrics: a sizing border on every side and a caption bar on top.
-constexpr int sizingBorder = 8;
-constexpr int thinBorder = 3;
-constexpr int captionHeight = 23;
-constexpr int menuHeight = 20;
-
-void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
-    const int border = (style & WS_THICKFRAME)                ? sizingBorder
-                       : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
-                                                              : 0;
-    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
-    insets.left = border;
-    insets.right = border;
-    insets.bottom = border;
-    insets.top = border + caption + (menu ? menuHeight : 0);
-}
-
 // A record unused again, its SDL part with it.
 void ClearWindow(WindowRecord *window) {
     *window = WindowRecord{};
@@ -84,25 +63,6 @@ BOOL UnregisterClassA(const char *className, HINSTANCE) {
         }
     }
     *c = ClassRecord{};
-    return TRUE;
-}
-
-HICON LoadIconA(HINSTANCE, const char *) {
-    return &stockIcon;
-}
-
-HCURSOR LoadCursorA(HINSTANCE, const char *) {
-    return &stockCursor;
-}
-
-BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
-    if (!rectangle) return FALSE;
-    RECT insets{};
-    FrameInsets(style, menu, insets);
-    rectangle->left -= insets.left;
-    rectangle->top -= insets.top;
-    rectangle->right += insets.right;
-    rectangle->bottom += insets.bottom;
     return TRUE;
 }
 

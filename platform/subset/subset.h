@@ -5,8 +5,9 @@
 //   subset_records.cpp  the records behind the handles, the tables of classes and windows, and
 //                       the look-ups in them
 //   subset_queue.cpp    the message queue and the quit message
-//   subset_window.cpp   sending to a window, activation, and the default procedure's part that
-//                       only moves messages
+//   subset_window.cpp   sending to a window, activation, the default procedure's part that
+//                       only moves messages; the frame metrics (AdjustWindowRectEx) and the
+//                       stock icon and cursor (LoadIconA, LoadCursorA)
 // The shell never includes this file; tests of the layers may.
 #pragma once
 
@@ -113,6 +114,11 @@ bool TakePosted(MSG &message, bool remove);
 bool TakeQuit(int &exitCode, bool remove);
 
 // subset_window.cpp.
+
+// What the fixed frame metrics add around a client area: an 8-pixel sizing border
+// (WS_THICKFRAME), else a 3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
+// menu bar. AdjustWindowRectEx adds them; CreateWindowExA takes them off the outer size.
+void FrameInsets(DWORD style, BOOL menu, RECT &insets);
 
 // Calls the window's procedure directly, as SendMessage does.
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);

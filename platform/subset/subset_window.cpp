@@ -1,7 +1,52 @@
 // What windows do that only moves messages: sending to a window's procedure, the one active
 // window and its WM_ACTIVATE, the size and activation that go with minimising and restoring,
-// and the part of the default procedure that passes one message on as another.
+// and the part of the default procedure that passes one message on as another. And what no
+// platform shows as Win32 does: the frame metrics, the stock icon and cursor.
 #include "subset.h"
+
+namespace {
+
+// The one icon and the one cursor there are, whichever is asked for.
+ResourceRecord stockIcon{32517};
+ResourceRecord stockCursor{32512};
+
+// Fixed frame metrics: a sizing border on every side and a caption bar on top.
+constexpr int sizingBorder = 8;
+constexpr int thinBorder = 3;
+constexpr int captionHeight = 23;
+constexpr int menuHeight = 20;
+
+} // namespace
+
+void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
+    const int border = (style & WS_THICKFRAME)                ? sizingBorder
+                       : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
+                                                              : 0;
+    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
+    insets.left = border;
+    insets.right = border;
+    insets.bottom = border;
+    insets.top = border + caption + (menu ? menuHeight : 0);
+}
+
+HICON LoadIconA(HINSTANCE, const char *) {
+    return &stockIcon;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, const char *) {
+    return &stockCursor;
+}
+
+BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
+    if (!rectangle) return FALSE;
+    RECT insets{};
+    FrameInsets(style, menu, insets);
+    rectangle->left -= insets.left;
+    rectangle->top -= insets.top;
+    rectangle->right += insets.right;
+    rectangle->bottom += insets.bottom;
+    return TRUE;
+}
 
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || !window->windowClass || !window->windowClass->procedure) return 0;

@@ -12,25 +12,6 @@ LayerState layer;
 namespace {
 
 InstanceRecord theInstance;
-ResourceRecord stockIcon{32517};
-ResourceRecord stockCursor{32512};
-
-// The desktop layer's frame metrics, so that the shell's sizes come out as there.
-constexpr int sizingBorder = 8;
-constexpr int thinBorder = 3;
-constexpr int captionHeight = 23;
-constexpr int menuHeight = 20;
-
-void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
-    const int border = (style & WS_THICKFRAME)                ? sizingBorder
-                       : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
-                                                              : 0;
-    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
-    insets.left = border;
-    insets.right = border;
-    insets.bottom = border;
-    insets.top = border + caption + (menu ? menuHeight : 0);
-}
 
 void Fail(const char *call, const char *why) {
     std::fprintf(stderr, "%s: %s\n", call, why);
@@ -147,25 +128,6 @@ BOOL UnregisterClassA(const char *className, HINSTANCE) {
         }
     }
     *c = ClassRecord{};
-    return TRUE;
-}
-
-HICON LoadIconA(HINSTANCE, const char *) {
-    return &stockIcon;
-}
-
-HCURSOR LoadCursorA(HINSTANCE, const char *) {
-    return &stockCursor;
-}
-
-BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
-    if (!rectangle) return FALSE;
-    RECT insets{};
-    FrameInsets(style, menu, insets);
-    rectangle->left -= insets.left;
-    rectangle->top -= insets.top;
-    rectangle->right += insets.right;
-    rectangle->bottom += insets.bottom;
     return TRUE;
 }
 
