@@ -147,6 +147,10 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 bool ActivateWindow(WindowRecord *window) {
+    // The one active before is deactivated here first, so that the screen saver is let go
+    // with it, as every deactivation lets it go.
+    if (records.activeWindow && records.activeWindow != window)
+        DeactivateWindow(records.activeWindow);
     if (!MakeActive(window)) return false;
     AskAboutScreenSaver(window);
     return true;
