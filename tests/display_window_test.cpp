@@ -29,7 +29,7 @@ void ExpectNoHandles() {
     EXPECT_EQ(windowHandle, nullptr);
     EXPECT_EQ(deviceContext, nullptr);
     EXPECT_EQ(renderContext, nullptr);
-    for (const auto &w : layer.windows)
+    for (const auto &w : records.windows)
         EXPECT_FALSE(w.used) << "a window was left behind";
     for (const auto &rc : layer.renderContexts)
         EXPECT_FALSE(rc.used) << "a context was left behind";
@@ -123,7 +123,7 @@ TEST_F(DisplayWindowTest, OpeningGivesACurrentContextAndClosingReleasesEverythin
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1)) << "the render state was set up";
     int width = 0, height = 0;
-    SDL_GetWindowSize(windowHandle->window, &width, &height);
+    SDL_GetWindowSize(SdlPartOf(windowHandle).window, &width, &height);
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 384);
     EXPECT_EQ(pixelFormatRequest.nSize, 40);

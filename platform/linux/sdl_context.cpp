@@ -86,8 +86,8 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR *
         SDL_SetError("SetPixelFormat: %s", SDL_GetError());
         return FALSE;
     }
-    SDL_DestroyWindow(w->window);
-    w->window = native;
+    SDL_DestroyWindow(SdlPartOf(w).window);
+    SdlPartOf(w).window = native;
     w->pixelFormat = format;
     return TRUE;
 }
@@ -106,7 +106,7 @@ HGLRC wglCreateContext(HDC deviceContext) {
     // SDL makes a new context current at once; WGL does not, so the old one is put back.
     SDL_Window *previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-    SDL_GLContext context = SDL_GL_CreateContext(w->window);
+    SDL_GLContext context = SDL_GL_CreateContext(SdlPartOf(w).window);
     if (!context) {
         SDL_SetError("wglCreateContext: SDL_GL_CreateContext failed: %s", SDL_GetError());
         return nullptr;
@@ -131,7 +131,7 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
         SDL_SetError("wglMakeCurrent: no such device context or rendering context");
         return FALSE;
     }
-    if (SDL_GL_MakeCurrent(w->window, rc->context) != 0) {
+    if (SDL_GL_MakeCurrent(SdlPartOf(w).window, rc->context) != 0) {
         SDL_SetError("wglMakeCurrent: SDL_GL_MakeCurrent failed: %s", SDL_GetError());
         return FALSE;
     }
@@ -159,6 +159,6 @@ BOOL SwapBuffers(HDC deviceContext) {
         SDL_SetError("SwapBuffers: not a device context");
         return FALSE;
     }
-    SDL_GL_SwapWindow(w->window);
+    SDL_GL_SwapWindow(SdlPartOf(w).window);
     return TRUE;
 }

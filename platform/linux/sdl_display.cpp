@@ -150,9 +150,10 @@ LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD) {
 
 void CoverScreen(WindowRecord *window) {
     if (!service.modeSet || !service.connection || !(window->style & WS_POPUP)) return;
-    SDL_SetWindowPosition(window->window, service.shown.x, service.shown.y);
-    SDL_SetWindowSize(window->window, service.shown.width, service.shown.height);
-    AskForFullscreenState(window->window);
+    SDL_Window *native = SdlPartOf(window).window;
+    SDL_SetWindowPosition(native, service.shown.x, service.shown.y);
+    SDL_SetWindowSize(native, service.shown.width, service.shown.height);
+    AskForFullscreenState(native);
 }
 
 void ReleaseDisplayMode() {

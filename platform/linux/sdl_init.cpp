@@ -50,8 +50,8 @@ void ResetLayer() {
     for (auto &rc : layer.renderContexts) {
         if (rc.used) SDL_GL_DeleteContext(rc.context);
     }
-    for (auto &w : layer.windows) {
-        if (w.used) SDL_DestroyWindow(w.window);
+    for (auto &w : records.windows) {
+        if (w.used) SDL_DestroyWindow(SdlPartOf(&w).window);
     }
     SDL_ShowCursor(SDL_ENABLE);
     SDL_EnableScreenSaver();
@@ -59,6 +59,8 @@ void ResetLayer() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     hangupPending = 0;
     layer = LayerState{};
+    records = RecordTables{};
+    messageQueue = MessageQueue{};
 }
 
 void PlatformShutdown() {

@@ -11,7 +11,7 @@ namespace {
 WindowRecord *EventWindow(Uint32 windowId) {
     if (WindowRecord *w = WindowFromSdlId(windowId)) return w;
     if (windowId != 0) return nullptr;
-    for (auto &w : layer.windows) {
+    for (auto &w : records.windows) {
         if (w.used) return &w;
     }
     return nullptr;
@@ -64,9 +64,9 @@ int TranslateWindowEvent(const SDL_WindowEvent &event) {
         // command, and the default procedure tells of it (MinimiseWindow, RestoreWindow).
         const bool minimise = event.event == SDL_WINDOWEVENT_MINIMIZED;
         if (w->minimised == minimise) return 0;
-        w->madeByDesktop = true;
+        SdlPartOf(w).madeByDesktop = true;
         SendToWindow(w, WM_SYSCOMMAND, minimise ? SC_MINIMIZE : SC_RESTORE, 0);
-        w->madeByDesktop = false;
+        SdlPartOf(w).madeByDesktop = false;
         return 1;
     }
     case SDL_WINDOWEVENT_FOCUS_GAINED: {
@@ -94,7 +94,7 @@ int TranslateWindowEvent(const SDL_WindowEvent &event) {
 // SIGINT, SIGTERM and a hangup: the window is asked to close with WM_CLOSE, as Windows' own
 // polite request to end a program does, so the program ends through its normal close.
 int TranslateQuitRequest() {
-    for (auto &w : layer.windows) {
+    for (auto &w : records.windows) {
         if (w.used) return Post(&w, WM_CLOSE, 0, 0);
     }
     PostQuitMessage(0);

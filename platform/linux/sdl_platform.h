@@ -50,8 +50,8 @@
 // What the files of the SDL2 platform layer share among themselves: the records behind the
 // handles, the one record of the layer's state, and the routines the files call in each
 // other. Each file depends only on the files listed above it:
-//   sdl_records.cpp  the layer's state, and the look-ups in its tables
-//   sdl_queue.cpp    the message queue and the quit message
+//   sdl_records.cpp  the layer's state, and the look-ups in its own tables
+//   sdl_queue.cpp    messages stamped for the shared queue (platform/subset/), and taken from it
 //   sdl_keys.cpp     virtual-key codes and characters for SDL's keys
 //   sdl_display.cpp  the display-mode change and the cursor counter; with x11_modes.cpp (the
 //                    screen's modes through XRandR) and guardian/x11_guardian.cpp (the display
@@ -62,10 +62,13 @@
 //   sdl_msgbox.cpp   modal message boxes
 //   sdl_init.cpp     start-up, reset and shut-down; the instance handle; the hangup signal
 //   sdl_main.cpp     the process entry, which calls WinMain
-// The shell never includes this file; tests of the layer may.
+// What both layers share (the records, the tables of classes and windows, the message queue,
+// activation and the default procedure's moving of messages) is in platform/subset/subset.h,
+// under all of these. The shell never includes this file; tests of the layer may.
 #pragma once
 
 #include "screen_mode.h"
+#include "subset.h"
 #include "win32.h"
 
 #include <SDL.h>
@@ -77,39 +80,14 @@ struct _XDisplay;
 
 // The records behind the handles.
 
-struct InstanceRecord {
-    int unused = 0;
-};
-
-struct ResourceRecord {
-    int id = 0;
-};
-
-struct DeviceContextRecord {
-    WindowRecord *owner = nullptr;
-};
-
-struct ClassRecord {
-    bool used = false;
-    std::array<char, 64> name{};
-    WNDPROC procedure = nullptr;
-};
-
-struct WindowRecord {
-    bool used = false;
+// The instance, resources, device contexts, classes and windows are the shared records
+// (subset.h). What a window has here besides, at its record's place in layer.sdlWindows:
+struct SdlWindowPart {
     SDL_Window *window = nullptr;
-    ClassRecord *windowClass = nullptr;
-    DWORD style = 0;
     std::array<char, 128> title{};
-    int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
-    int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
-    bool shown = false;
-    bool sizeSent = false; // WM_SIZE and WM_MOVE go with the first showing, as in Win32
-    bool minimised = false;
     // The minimise or restore being reported to the procedure was the desktop's own, and is
     // made already; the default procedure only tells of it.
     bool madeByDesktop = false;
-    DeviceContextRecord deviceContext;
 };
 
 struct RenderContextRecord {
@@ -119,10 +97,7 @@ struct RenderContextRecord {
 
 // The layer's state, all of it in one record.
 
-inline constexpr int maxClasses = 4;
-inline constexpr int maxWindows = 4;
 inline constexpr int maxRenderContexts = 4;
-inline constexpr int queueCapacity = 512;
 
 struct DisplayModeState {
     _XDisplay *connection = nullptr; // the display-mode service's own
@@ -141,14 +116,8 @@ struct GuardianState {
 };
 
 struct LayerState {
-    std::array<ClassRecord, maxClasses> classes{};
-    std::array<WindowRecord, maxWindows> windows{};
+    std::array<SdlWindowPart, maxWindows> sdlWindows{};
     std::array<RenderContextRecord, maxRenderContexts> renderContexts{};
-    // Posted messages, oldest at queueHead; WM_QUIT comes once the rest are taken.
-    std::array<MSG, queueCapacity> queue{};
-    int queueHead = 0, queueCount = 0;
-    bool quitPosted = false;
-    int quitCode = 0;
     // A signal asked the program to end while a message box was up: the box went, the quit is
     // posted, and nothing more is put on the screen on the way to the loop that takes it (see
     // sdl_msgbox.cpp).
@@ -158,8 +127,6 @@ struct LayerState {
     // one after F1, or the same one back); Win32 gives nothing for it but its auto-repeat and
     // its release.
     std::array<bool, SDL_NUM_SCANCODES> keysGiven{};
-    WindowRecord *focusWindow = nullptr;
-    WindowRecord *activeWindow = nullptr;
     bool screenSaverAllowed = false; // set by DefWindowProcA for SC_SCREENSAVE, SC_MONITORPOWER
     DisplayModeState display;
     GuardianState guardian;
@@ -167,28 +134,13 @@ struct LayerState {
 
 extern LayerState layer;
 
-// Key-message lParam bits.
-inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
-inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
-inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
+// sdl_records.cpp: the look-ups of this layer's own, each null for a stale or foreign handle
+// (those of windows and classes are shared: subset.h).
 
-// sdl_records.cpp: the look-ups, each null for a stale or foreign handle.
-
-// The first unused record of one of the fixed tables, or null when all are taken.
-template <typename Table> auto *FreeRecord(Table &table) {
-    for (auto &record : table) {
-        if (!record.used) return &record;
-    }
-    return static_cast<typename Table::value_type *>(nullptr);
-}
-// The live window behind a handle.
-WindowRecord *LookUpWindow(HWND window);
+// The SDL part of a window's record.
+SdlWindowPart &SdlPartOf(const WindowRecord *window);
 // The window whose SDL window has this id.
 WindowRecord *WindowFromSdlId(Uint32 id);
-// The window whose own device context this is.
-WindowRecord *WindowOfDeviceContext(HDC deviceContext);
-// The registered class of this name.
-ClassRecord *FindClass(const char *name);
 // The live rendering context behind a handle.
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 
@@ -198,10 +150,6 @@ RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues a message behind those already waiting; 1, or 0 when the queue is full.
 int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Drops the posted messages of a window that is going away.
-void DropMessagesFor(WindowRecord *window);
-// Whether a posted message is waiting.
-bool MessageWaiting();
 // Gives the oldest posted message, or WM_QUIT once none is left and it was asked for; false
 // when there is neither. Taken off the queue when 'remove' is set.
 bool TakeMessage(MSG &message, bool remove);
@@ -230,16 +178,15 @@ extern std::array<char, 4096> guardianProgram;
 
 // sdl_window.cpp.
 
-// Calls the window's procedure directly, as SendMessage does.
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
 // Creates the SDL window for a record, hidden, with the GL attributes currently set.
 SDL_Window *CreateNativeWindow(const WindowRecord &window);
-// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes
-// active and when it stops being active. True if the window was not active before.
+// Activation (subset.h: MakeActive, MakeInactive), with the screen saver held off while the
+// window is in front. True if the window was not active before.
 bool ActivateWindow(WindowRecord *window);
 void DeactivateWindow(WindowRecord *window);
 // What the default procedure does for SC_MINIMIZE and SC_RESTORE, whoever minimised the
-// window: the size, then the activation with the new minimised state.
+// window: the SDL window's state, then the size and the activation with the new minimised
+// state (subset.h: TellMinimised, TellRestored).
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);
 // Called when a window comes to the front: holds the screen saver off if its procedure

@@ -1,35 +1,17 @@
-// The layer's state and the look-ups in its tables. A handle is the address of its record;
+// The layer's state and the look-ups in its own tables. A handle is the address of its record;
 // one that is stale (released) or foreign (never handed out) finds nothing.
 #include "sdl_platform.h"
 
-#include <cstring>
-
 LayerState layer;
 
-WindowRecord *LookUpWindow(HWND window) {
-    for (auto &w : layer.windows) {
-        if (&w == window && w.used) return &w;
-    }
-    return nullptr;
+SdlWindowPart &SdlPartOf(const WindowRecord *window) {
+    return layer.sdlWindows[WindowIndex(window)];
 }
 
 WindowRecord *WindowFromSdlId(Uint32 id) {
-    for (auto &w : layer.windows) {
-        if (w.used && w.window && SDL_GetWindowID(w.window) == id) return &w;
-    }
-    return nullptr;
-}
-
-WindowRecord *WindowOfDeviceContext(HDC deviceContext) {
-    if (!deviceContext) return nullptr;
-    WindowRecord *w = LookUpWindow(deviceContext->owner);
-    return (w && &w->deviceContext == deviceContext) ? w : nullptr;
-}
-
-ClassRecord *FindClass(const char *name) {
-    if (!name) return nullptr;
-    for (auto &c : layer.classes) {
-        if (c.used && std::strncmp(c.name.data(), name, c.name.size()) == 0) return &c;
+    for (auto &w : records.windows) {
+        SDL_Window *native = SdlPartOf(&w).window;
+        if (w.used && native && SDL_GetWindowID(native) == id) return &w;
     }
     return nullptr;
 }

@@ -7,39 +7,19 @@
 
 namespace {
 
-// The one icon and the one cursor there are, whichever is asked for.
-ResourceRecord stockIcon{32517};
-ResourceRecord stockCursor{32512};
-
-// Fixed frame metrics: a sizing border on every side and a caption bar on top.
-constexpr int sizingBorder = 8;
-constexpr int thinBorder = 3;
-constexpr int captionHeight = 23;
-constexpr int menuHeight = 20;
-
-void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
-    const int border = (style & WS_THICKFRAME)                ? sizingBorder
-                       : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
-                                                              : 0;
-    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
-    insets.left = border;
-    insets.right = border;
-    insets.bottom = border;
-    insets.top = border + caption + (menu ? menuHeight : 0);
+// A record unused again, its SDL part with it.
+void ClearWindow(WindowRecord *window) {
+    *window = WindowRecord{};
+    SdlPartOf(window) = SdlWindowPart{};
 }
 
 } // namespace
-
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
-    return window->windowClass->procedure(window, message, wParam, lParam);
-}
 
 SDL_Window *CreateNativeWindow(const WindowRecord &window) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     flags |= (window.style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0;
     flags |= (window.style & WS_THICKFRAME) ? SDL_WINDOW_RESIZABLE : 0;
-    SDL_Window *native = SDL_CreateWindow(window.title.data(), window.x, window.y,
+    SDL_Window *native = SDL_CreateWindow(SdlPartOf(&window).title.data(), window.x, window.y,
                                           window.clientWidth, window.clientHeight, flags);
     if (!native) SDL_SetError("CreateWindowExA: SDL_CreateWindow failed: %s", SDL_GetError());
     return native;
@@ -58,7 +38,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
         SDL_SetError("RegisterClassA: class %s is already registered", windowClass->lpszClassName);
         return 0;
     }
-    ClassRecord *c = FreeRecord(layer.classes);
+    ClassRecord *c = FreeRecord(records.classes);
     if (!c) {
         SDL_SetError("RegisterClassA: class table full");
         return 0;
@@ -67,7 +47,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
     c->used = true;
     std::strncpy(c->name.data(), windowClass->lpszClassName, c->name.size() - 1);
     c->procedure = windowClass->lpfnWndProc;
-    return static_cast<ATOM>(0xC000 + (c - layer.classes.data()));
+    return static_cast<ATOM>(0xC000 + (c - records.classes.data()));
 }
 
 BOOL UnregisterClassA(const char *className, HINSTANCE) {
@@ -76,32 +56,13 @@ BOOL UnregisterClassA(const char *className, HINSTANCE) {
         SDL_SetError("UnregisterClassA: no class named %s", className ? className : "(null)");
         return FALSE;
     }
-    for (const auto &w : layer.windows) {
+    for (const auto &w : records.windows) {
         if (w.used && w.windowClass == c) {
             SDL_SetError("UnregisterClassA: a window of class %s still exists", className);
             return FALSE;
         }
     }
     *c = ClassRecord{};
-    return TRUE;
-}
-
-HICON LoadIconA(HINSTANCE, const char *) {
-    return &stockIcon;
-}
-
-HCURSOR LoadCursorA(HINSTANCE, const char *) {
-    return &stockCursor;
-}
-
-BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
-    if (!rectangle) return FALSE;
-    RECT insets{};
-    FrameInsets(style, menu, insets);
-    rectangle->left -= insets.left;
-    rectangle->top -= insets.top;
-    rectangle->right += insets.right;
-    rectangle->bottom += insets.bottom;
     return TRUE;
 }
 
@@ -112,15 +73,15 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
         SDL_SetError("CreateWindowExA: no class named %s", className ? className : "(null)");
         return nullptr;
     }
-    WindowRecord *w = FreeRecord(layer.windows);
+    WindowRecord *w = FreeRecord(records.windows);
     if (!w) {
         SDL_SetError("CreateWindowExA: window table full");
         return nullptr;
     }
-    *w = WindowRecord{};
+    ClearWindow(w);
     w->windowClass = windowClass;
     w->style = style;
-    std::strncpy(w->title.data(), title ? title : "", w->title.size() - 1);
+    std::strncpy(SdlPartOf(w).title.data(), title ? title : "", SdlPartOf(w).title.size() - 1);
     // The size given is the outer one; the same metrics that AdjustWindowRectEx adds come off
     // again, and the SDL window is the client area, placed where Win32 would place it.
     RECT insets{};
@@ -131,12 +92,12 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
     w->clientHeight = height - insets.top - insets.bottom;
     if (w->clientWidth < 1 || w->clientHeight < 1) {
         SDL_SetError("CreateWindowExA: no client area left in %d x %d", width, height);
-        *w = WindowRecord{};
+        ClearWindow(w);
         return nullptr;
     }
-    w->window = CreateNativeWindow(*w);
-    if (!w->window) {
-        *w = WindowRecord{};
+    SdlPartOf(w).window = CreateNativeWindow(*w);
+    if (!SdlPartOf(w).window) {
+        ClearWindow(w);
         return nullptr;
     }
     w->used = true;
@@ -146,8 +107,8 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
     // exists, and may refuse it. The size and place come when it is first shown.
     if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
         SDL_SetError("CreateWindowExA: the window procedure refused creation");
-        SDL_DestroyWindow(w->window);
-        *w = WindowRecord{};
+        SDL_DestroyWindow(SdlPartOf(w).window);
+        ClearWindow(w);
         return nullptr;
     }
     if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
@@ -159,7 +120,7 @@ BOOL ShowWindow(HWND window, int command) {
     if (!w) return FALSE;
     const BOOL wasShown = w->shown ? TRUE : FALSE;
     if (command == SW_HIDE) {
-        SDL_HideWindow(w->window);
+        SDL_HideWindow(SdlPartOf(w).window);
         w->shown = false;
         SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
         DeactivateWindow(w);
@@ -169,7 +130,7 @@ BOOL ShowWindow(HWND window, int command) {
     // hidden until it is closed.
     if (layer.ending) return wasShown;
     CoverScreen(w);
-    SDL_ShowWindow(w->window);
+    SDL_ShowWindow(SdlPartOf(w).window);
     w->shown = true;
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
     // SW_SHOW activates; the first showing then gives the procedure the size and place, now
@@ -186,20 +147,18 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 bool ActivateWindow(WindowRecord *window) {
-    if (layer.activeWindow == window) return false;
-    if (layer.activeWindow) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
+    // The one active before is deactivated here first, so that the screen saver is let go
+    // with it, as every deactivation lets it go.
+    if (records.activeWindow && records.activeWindow != window)
+        DeactivateWindow(records.activeWindow);
+    if (!MakeActive(window)) return false;
     AskAboutScreenSaver(window);
     return true;
 }
 
 void DeactivateWindow(WindowRecord *window) {
-    if (layer.activeWindow != window) return;
-    layer.activeWindow = nullptr;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
     // The screen saver is held off only while the window is in front.
-    SDL_EnableScreenSaver();
+    if (MakeInactive(window)) SDL_EnableScreenSaver();
 }
 
 void MinimiseWindow(WindowRecord *window) {
@@ -207,37 +166,27 @@ void MinimiseWindow(WindowRecord *window) {
     window->minimised = true;
     // NOTE: not by SDL's window flags: read late, they may already tell of a restore that
     // followed, and minimising again then would leave the window minimised for good.
-    if (!window->madeByDesktop) SDL_MinimizeWindow(window->window);
-    SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
-    // NOTE: no other window of the program takes the activation, so the minimised one keeps
-    // it and is told that it is now minimised: that word is what its procedure goes by.
-    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+    if (!SdlPartOf(window).madeByDesktop) SDL_MinimizeWindow(SdlPartOf(window).window);
+    TellMinimised(window);
     // Minimised, it is no longer in front: the screen saver may start.
     SDL_EnableScreenSaver();
 }
 
 void RestoreWindow(WindowRecord *window) {
     if (!window->minimised) {
-        SDL_RestoreWindow(window->window); // from maximised
+        SDL_RestoreWindow(SdlPartOf(window).window); // from maximised
         return;
     }
     window->minimised = false;
-    if (!window->madeByDesktop) SDL_RestoreWindow(window->window);
-    SendToWindow(window, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(static_cast<WORD>(window->clientWidth),
-                            static_cast<WORD>(window->clientHeight)));
-    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    if (!SdlPartOf(window).madeByDesktop) SDL_RestoreWindow(SdlPartOf(window).window);
+    TellRestored(window);
     AskAboutScreenSaver(window);
 }
 
 BOOL SetForegroundWindow(HWND window) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) return FALSE;
-    SDL_RaiseWindow(w->window);
+    SDL_RaiseWindow(SdlPartOf(w).window);
     // Brought to the front, the window is asked about the screen saver again even when it
     // was active already.
     if (!ActivateWindow(w)) AskAboutScreenSaver(w);
@@ -245,12 +194,12 @@ BOOL SetForegroundWindow(HWND window) {
 }
 
 HWND SetFocus(HWND window) {
-    WindowRecord *previous = LookUpWindow(layer.focusWindow);
+    WindowRecord *previous = LookUpWindow(records.focusWindow);
     WindowRecord *w = LookUpWindow(window);
     if (!w) return nullptr;
     // NOTE: with no window manager nothing else gives a new window the keyboard.
-    SDL_SetWindowInputFocus(w->window);
-    layer.focusWindow = w;
+    SDL_SetWindowInputFocus(SdlPartOf(w).window);
+    records.focusWindow = w;
     SendToWindow(w, WM_SETFOCUS, 0, 0);
     return previous;
 }
@@ -265,41 +214,32 @@ BOOL DestroyWindow(HWND window) {
     DeactivateWindow(w);
     SendToWindow(w, WM_DESTROY, 0, 0);
     SendToWindow(w, WM_NCDESTROY, 0, 0);
-    if (layer.focusWindow == w) layer.focusWindow = nullptr;
+    if (records.focusWindow == w) records.focusWindow = nullptr;
     DropMessagesFor(w);
-    SDL_DestroyWindow(w->window);
-    *w = WindowRecord{};
+    SDL_DestroyWindow(SdlPartOf(w).window);
+    ClearWindow(w);
     return TRUE;
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowAction action = WindowAction::none;
+    const LRESULT answer = DefaultProcedure(window, message, wParam, lParam, action);
     WindowRecord *w = LookUpWindow(window);
-    switch (message) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & keyContextBit))
-            SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE:
-            if (w) MinimiseWindow(w);
-            break;
-        case SC_MAXIMIZE:
-            if (w) SDL_MaximizeWindow(w->window);
-            break;
-        case SC_RESTORE:
-            if (w) RestoreWindow(w);
-            break;
-        case SC_SCREENSAVE:
-        case SC_MONITORPOWER: layer.screenSaverAllowed = true; break;
-        default: break;
-        }
-        return 0;
-    default: return 0;
+    switch (action) {
+    case WindowAction::destroy: DestroyWindow(window); break;
+    case WindowAction::minimise:
+        if (w) MinimiseWindow(w);
+        break;
+    case WindowAction::maximise:
+        if (w) SDL_MaximizeWindow(SdlPartOf(w).window);
+        break;
+    case WindowAction::restore:
+        if (w) RestoreWindow(w);
+        break;
+    case WindowAction::allowScreenSaver: layer.screenSaverAllowed = true; break;
+    case WindowAction::none: break;
     }
+    return answer;
 }
 
 void AskAboutScreenSaver(WindowRecord *window) {

@@ -92,7 +92,7 @@ HGLRC wglCreateContext(HDC deviceContext) {
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     char target[32] = {};
-    std::snprintf(target, sizeof target, "#window-%d", w->canvas);
+    std::snprintf(target, sizeof target, "#window-%d", CanvasOf(w));
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl =
         emscripten_webgl_create_context(target, &attributes);
     if (webgl <= 0) {

@@ -13,7 +13,7 @@ int main() {
     char noCommandLine[] = "";
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOW);
     // What the program left behind, as the desktop layer's shut-down takes it away.
-    for (auto &w : layer.windows) {
+    for (auto &w : records.windows) {
         if (w.used) DestroyWindow(&w);
     }
     ReleaseDisplayMode();

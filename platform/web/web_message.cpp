@@ -18,8 +18,8 @@ constexpr int repeatFlag = 1,
 std::array<bool, 256> keysDown{};
 
 WindowRecord *KeyWindow() {
-    if (WindowRecord *w = LookUpWindow(layer.focusWindow)) return w;
-    return LookUpWindow(layer.activeWindow);
+    if (WindowRecord *w = LookUpWindow(records.focusWindow)) return w;
+    return LookUpWindow(records.activeWindow);
 }
 
 void Key(bool down, int vk, int flags) {
@@ -44,7 +44,7 @@ void Key(bool down, int vk, int flags) {
 
 void Visibility(bool hidden) {
     layer.pageHidden = hidden;
-    for (auto &w : layer.windows) {
+    for (auto &w : records.windows) {
         if (!w.used) continue;
         SendToWindow(&w, WM_SYSCOMMAND, hidden ? SC_MINIMIZE : SC_RESTORE, 0);
     }
@@ -72,18 +72,18 @@ int TakePageEvents() {
         case keyUpEvent: Key(false, event[1], event[2]); break;
         case visibilityEvent: Visibility(event[1] != 0); break;
         case leaveEvent:
-            for (auto &w : layer.windows) {
+            for (auto &w : records.windows) {
                 if (w.used) SendToWindow(&w, WM_CLOSE, 0, 0);
             }
             break;
         case focusEvent:
             // A minimised window has lost the focus to its minimising and stays the active one.
-            for (auto &w : layer.windows) {
+            for (auto &w : records.windows) {
                 if (!w.used || w.minimised || !w.shown) continue;
                 if (event[1]) {
-                    ActivateWindow(&w);
+                    MakeActive(&w);
                 } else {
-                    DeactivateWindow(&w);
+                    MakeInactive(&w);
                 }
             }
             break;

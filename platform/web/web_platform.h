@@ -41,42 +41,19 @@
 //                        at once, so the browser's few live contexts are never used up.
 //   SwapBuffers          draws the batch and waits for the browser's next animation frame
 //                        (or, in the page's bench mode, for the next turn of its event loop).
+// What this layer shares with Linux's (the records, the tables of classes and windows, the
+// message queue, activation and the default procedure's moving of messages) is in
+// platform/subset/subset.h.
 #pragma once
 
+#include "subset.h"
 #include "win32.h"
 
 #include <array>
 
-struct InstanceRecord {
-    int unused = 0;
-};
-
-struct ResourceRecord {
-    int id = 0;
-};
-
-struct DeviceContextRecord {
-    WindowRecord *owner = nullptr;
-};
-
-struct ClassRecord {
-    bool used = false;
-    std::array<char, 64> name{};
-    WNDPROC procedure = nullptr;
-};
-
-struct WindowRecord {
-    bool used = false;
-    int canvas = 0; // the number in the canvas's id, window-<n>
-    ClassRecord *windowClass = nullptr;
-    DWORD style = 0;
-    int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
-    int pixelFormat = 0;
-    bool shown = false;
-    bool sizeSent = false;
-    bool minimised = false;
-    DeviceContextRecord deviceContext;
-};
+// The instance, resources, device contexts, classes and windows are the shared records
+// (subset.h); what a window has here besides is its canvas, at its record's place in
+// layer.canvases.
 
 struct RenderContextRecord {
     bool used = false;
@@ -85,21 +62,11 @@ struct RenderContextRecord {
     WindowRecord *window = nullptr;
 };
 
-inline constexpr int maxClasses = 4;
-inline constexpr int maxWindows = 4;
 inline constexpr int maxRenderContexts = 4;
-inline constexpr int queueCapacity = 512;
 
 struct LayerState {
-    std::array<ClassRecord, maxClasses> classes{};
-    std::array<WindowRecord, maxWindows> windows{};
+    std::array<int, maxWindows> canvases{}; // the number in each canvas's id, window-<n>
     std::array<RenderContextRecord, maxRenderContexts> renderContexts{};
-    std::array<MSG, queueCapacity> queue{};
-    int queueHead = 0, queueCount = 0;
-    bool quitPosted = false;
-    int quitCode = 0;
-    WindowRecord *focusWindow = nullptr;
-    WindowRecord *activeWindow = nullptr;
     RenderContextRecord *currentContext = nullptr;
     bool pageHidden = false; // the window is minimised by the page's being hidden
     int canvasesMade = 0;
@@ -109,21 +76,16 @@ struct LayerState {
 
 extern LayerState layer;
 
-inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
-inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
-inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
-
-// web_window.cpp: the records, the queue, classes, windows, activation, the default procedure.
-WindowRecord *LookUpWindow(HWND window);
-WindowRecord *WindowOfDeviceContext(HDC deviceContext);
+// web_window.cpp: the layer's own records, the queue's stamps, classes, windows, activation,
+// the default procedure.
+// The number of a window's canvas.
+int &CanvasOf(const WindowRecord *window);
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool TakeMessage(MSG &message, bool remove);
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
-// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes active
-// and when it stops being active. True if the window was not active before.
-bool ActivateWindow(WindowRecord *window);
-void DeactivateWindow(WindowRecord *window);
+// What the default procedure does for SC_MINIMIZE and SC_RESTORE: the page's minimised state,
+// then the size and the activation (subset.h: TellMinimised, TellRestored). Activation is
+// the shared one (MakeActive, MakeInactive).
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);
 

@@ -1,5 +1,6 @@
-// The layer's state and its tables, the message queue, window classes and windows (canvases in
-// the page), their activation and the default window procedure.
+// The layer's state, the canvases beside the shared window records, messages stamped for the
+// shared queue (platform/subset/), window classes and windows (canvases in the page), their
+// activation and the default window procedure.
 #include "web_platform.h"
 
 #include <cstdio>
@@ -11,60 +12,18 @@ LayerState layer;
 namespace {
 
 InstanceRecord theInstance;
-ResourceRecord stockIcon{32517};
-ResourceRecord stockCursor{32512};
-
-// The desktop layer's frame metrics, so that the shell's sizes come out as there.
-constexpr int sizingBorder = 8;
-constexpr int thinBorder = 3;
-constexpr int captionHeight = 23;
-constexpr int menuHeight = 20;
-
-void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
-    const int border = (style & WS_THICKFRAME)                ? sizingBorder
-                       : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
-                                                              : 0;
-    const int caption = (style & WS_CAPTION) == WS_CAPTION ? captionHeight : 0;
-    insets.left = border;
-    insets.right = border;
-    insets.bottom = border;
-    insets.top = border + caption + (menu ? menuHeight : 0);
-}
-
-ClassRecord *FindClass(const char *name) {
-    if (!name) return nullptr;
-    for (auto &c : layer.classes) {
-        if (c.used && std::strncmp(c.name.data(), name, c.name.size()) == 0) return &c;
-    }
-    return nullptr;
-}
-
-template <typename Table> auto *FreeRecord(Table &table) {
-    for (auto &record : table) {
-        if (!record.used) return &record;
-    }
-    return static_cast<typename Table::value_type *>(nullptr);
-}
 
 void Fail(const char *call, const char *why) {
     std::fprintf(stderr, "%s: %s\n", call, why);
 }
 
+// A record unused again, its canvas number with it.
+void ClearWindow(WindowRecord *window) {
+    *window = WindowRecord{};
+    CanvasOf(window) = 0;
+}
+
 } // namespace
-
-bool ActivateWindow(WindowRecord *window) {
-    if (layer.activeWindow == window) return false;
-    if (layer.activeWindow) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised ? 1 : 0), 0);
-    return true;
-}
-
-void DeactivateWindow(WindowRecord *window) {
-    if (layer.activeWindow != window) return;
-    layer.activeWindow = nullptr;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised ? 1 : 0), 0);
-}
 
 EM_JS(void, WebMakeCanvas, (int number, int width, int height, const char *title),
       { WebPage.makeCanvas(number, width, height, UTF8ToString(title)); });
@@ -72,17 +31,8 @@ EM_JS(void, WebShowCanvas, (int number, int shown), { WebPage.showCanvas(number,
 EM_JS(void, WebRemoveCanvas, (int number), { WebPage.removeCanvas(number); });
 EM_JS(void, WebMinimised, (int minimised), { WebPage.stats.minimised = !!minimised; });
 
-WindowRecord *LookUpWindow(HWND window) {
-    for (auto &w : layer.windows) {
-        if (&w == window && w.used) return &w;
-    }
-    return nullptr;
-}
-
-WindowRecord *WindowOfDeviceContext(HDC deviceContext) {
-    if (!deviceContext) return nullptr;
-    WindowRecord *w = LookUpWindow(deviceContext->owner);
-    return (w && &w->deviceContext == deviceContext) ? w : nullptr;
+int &CanvasOf(const WindowRecord *window) {
+    return layer.canvases[WindowIndex(window)];
 }
 
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext) {
@@ -106,70 +56,32 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return m;
 }
 
-void DropMessagesFor(WindowRecord *window) {
-    int kept = 0;
-    for (int i = 0; i < layer.queueCount; ++i) {
-        const MSG m = layer.queue[static_cast<size_t>((layer.queueHead + i) % queueCapacity)];
-        if (m.hwnd != window)
-            layer.queue[static_cast<size_t>((layer.queueHead + kept++) % queueCapacity)] = m;
-    }
-    layer.queueCount = kept;
-}
-
 } // namespace
 
 int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (layer.queueCount == queueCapacity) return 0;
-    layer.queue[static_cast<size_t>((layer.queueHead + layer.queueCount) % queueCapacity)] =
-        MakeMessage(window, message, wParam, lParam);
-    ++layer.queueCount;
-    return 1;
+    return QueueMessage(MakeMessage(window, message, wParam, lParam));
 }
 
 bool TakeMessage(MSG &message, bool remove) {
-    if (layer.queueCount > 0) {
-        message = layer.queue[static_cast<size_t>(layer.queueHead)];
-        if (remove) {
-            layer.queueHead = (layer.queueHead + 1) % queueCapacity;
-            --layer.queueCount;
-        }
-        return true;
-    }
-    if (layer.quitPosted) {
-        message = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(layer.quitCode), 0);
-        if (remove) layer.quitPosted = false;
-        return true;
-    }
-    return false;
-}
-
-LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
-    return window->windowClass->procedure(window, message, wParam, lParam);
+    if (TakePosted(message, remove)) return true;
+    int exitCode = 0;
+    if (!TakeQuit(exitCode, remove)) return false;
+    message = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+    return true;
 }
 
 void MinimiseWindow(WindowRecord *window) {
     if (window->minimised) return;
     window->minimised = true;
     WebMinimised(1);
-    SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
-    // No other window of the program takes the activation, so the minimised one keeps it and
-    // is told that it is now minimised, as the desktop layer tells it.
-    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+    TellMinimised(window);
 }
 
 void RestoreWindow(WindowRecord *window) {
     if (!window->minimised) return;
     window->minimised = false;
     WebMinimised(0);
-    SendToWindow(window, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(static_cast<WORD>(window->clientWidth),
-                            static_cast<WORD>(window->clientHeight)));
-    if (layer.activeWindow && layer.activeWindow != window) DeactivateWindow(layer.activeWindow);
-    layer.activeWindow = window;
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    TellRestored(window);
 }
 
 extern "C" {
@@ -191,7 +103,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
         Fail("RegisterClassA", "class already registered");
         return 0;
     }
-    ClassRecord *c = FreeRecord(layer.classes);
+    ClassRecord *c = FreeRecord(records.classes);
     if (!c) {
         Fail("RegisterClassA", "class table full");
         return 0;
@@ -200,7 +112,7 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass) {
     c->used = true;
     std::strncpy(c->name.data(), windowClass->lpszClassName, c->name.size() - 1);
     c->procedure = windowClass->lpfnWndProc;
-    return static_cast<ATOM>(0xC000 + (c - layer.classes.data()));
+    return static_cast<ATOM>(0xC000 + (c - records.classes.data()));
 }
 
 BOOL UnregisterClassA(const char *className, HINSTANCE) {
@@ -209,32 +121,13 @@ BOOL UnregisterClassA(const char *className, HINSTANCE) {
         Fail("UnregisterClassA", "no class of that name");
         return FALSE;
     }
-    for (const auto &w : layer.windows) {
+    for (const auto &w : records.windows) {
         if (w.used && w.windowClass == c) {
             Fail("UnregisterClassA", "a window of the class still exists");
             return FALSE;
         }
     }
     *c = ClassRecord{};
-    return TRUE;
-}
-
-HICON LoadIconA(HINSTANCE, const char *) {
-    return &stockIcon;
-}
-
-HCURSOR LoadCursorA(HINSTANCE, const char *) {
-    return &stockCursor;
-}
-
-BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
-    if (!rectangle) return FALSE;
-    RECT insets{};
-    FrameInsets(style, menu, insets);
-    rectangle->left -= insets.left;
-    rectangle->top -= insets.top;
-    rectangle->right += insets.right;
-    rectangle->bottom += insets.bottom;
     return TRUE;
 }
 
@@ -245,12 +138,12 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
         Fail("CreateWindowExA", "no class of that name");
         return nullptr;
     }
-    WindowRecord *w = FreeRecord(layer.windows);
+    WindowRecord *w = FreeRecord(records.windows);
     if (!w) {
         Fail("CreateWindowExA", "window table full");
         return nullptr;
     }
-    *w = WindowRecord{};
+    ClearWindow(w);
     w->windowClass = windowClass;
     w->style = style;
     RECT insets{};
@@ -261,19 +154,19 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
     w->clientHeight = height - insets.top - insets.bottom;
     if (w->clientWidth < 1 || w->clientHeight < 1) {
         Fail("CreateWindowExA", "no client area left");
-        *w = WindowRecord{};
+        ClearWindow(w);
         return nullptr;
     }
-    w->canvas = ++layer.canvasesMade;
+    CanvasOf(w) = ++layer.canvasesMade;
     w->used = true;
     w->deviceContext.owner = w;
-    WebMakeCanvas(w->canvas, w->clientWidth, w->clientHeight, title ? title : "");
+    WebMakeCanvas(CanvasOf(w), w->clientWidth, w->clientHeight, title ? title : "");
     // A window made while the page is hidden starts minimised, as the page cannot show it.
     w->minimised = layer.pageHidden;
     if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
         Fail("CreateWindowExA", "the window procedure refused creation");
-        WebRemoveCanvas(w->canvas);
-        *w = WindowRecord{};
+        WebRemoveCanvas(CanvasOf(w));
+        ClearWindow(w);
         return nullptr;
     }
     if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
@@ -285,16 +178,16 @@ BOOL ShowWindow(HWND window, int command) {
     if (!w) return FALSE;
     const BOOL wasShown = w->shown ? TRUE : FALSE;
     if (command == SW_HIDE) {
-        WebShowCanvas(w->canvas, 0);
+        WebShowCanvas(CanvasOf(w), 0);
         w->shown = false;
         SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
-        DeactivateWindow(w);
+        MakeInactive(w);
         return wasShown;
     }
-    WebShowCanvas(w->canvas, 1);
+    WebShowCanvas(CanvasOf(w), 1);
     w->shown = true;
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
-    ActivateWindow(w);
+    MakeActive(w);
     if (!w->sizeSent) {
         w->sizeSent = true;
         if (w->minimised) {
@@ -312,15 +205,15 @@ BOOL ShowWindow(HWND window, int command) {
 BOOL SetForegroundWindow(HWND window) {
     WindowRecord *w = LookUpWindow(window);
     if (!w) return FALSE;
-    ActivateWindow(w);
+    MakeActive(w);
     return TRUE;
 }
 
 HWND SetFocus(HWND window) {
-    WindowRecord *previous = LookUpWindow(layer.focusWindow);
+    WindowRecord *previous = LookUpWindow(records.focusWindow);
     WindowRecord *w = LookUpWindow(window);
     if (!w) return nullptr;
-    layer.focusWindow = w;
+    records.focusWindow = w;
     SendToWindow(w, WM_SETFOCUS, 0, 0);
     return previous;
 }
@@ -331,44 +224,34 @@ BOOL DestroyWindow(HWND window) {
         Fail("DestroyWindow", "not a window");
         return FALSE;
     }
-    DeactivateWindow(w);
+    MakeInactive(w);
     SendToWindow(w, WM_DESTROY, 0, 0);
     SendToWindow(w, WM_NCDESTROY, 0, 0);
-    if (layer.focusWindow == w) layer.focusWindow = nullptr;
+    if (records.focusWindow == w) records.focusWindow = nullptr;
     DropMessagesFor(w);
-    WebRemoveCanvas(w->canvas);
-    *w = WindowRecord{};
+    WebRemoveCanvas(CanvasOf(w));
+    ClearWindow(w);
     return TRUE;
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowAction action = WindowAction::none;
+    const LRESULT answer = DefaultProcedure(window, message, wParam, lParam, action);
     WindowRecord *w = LookUpWindow(window);
-    switch (message) {
-    case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & keyContextBit))
-            SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE:
-            if (w) MinimiseWindow(w);
-            break;
-        case SC_RESTORE:
-            if (w) RestoreWindow(w);
-            break;
-        default: break;
-        }
-        return 0;
-    default: return 0;
+    switch (action) {
+    case WindowAction::destroy: DestroyWindow(window); break;
+    case WindowAction::minimise:
+        if (w) MinimiseWindow(w);
+        break;
+    case WindowAction::restore:
+        if (w) RestoreWindow(w);
+        break;
+    // The page has no maximised state and no screen saver to hold off.
+    case WindowAction::maximise:
+    case WindowAction::allowScreenSaver:
+    case WindowAction::none: break;
     }
-}
-
-void PostQuitMessage(int exitCode) {
-    layer.quitPosted = true;
-    layer.quitCode = exitCode;
+    return answer;
 }
 
 } // extern "C"

@@ -165,7 +165,7 @@ TEST_F(DummyXorg, SwitchIsOnTheScreenWhenTheCallReturnsAndWatchedUntilGivenBack)
         ShowWindow(w, SW_SHOW);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(LookUpWindow(w)->window, &info));
+        ASSERT_TRUE(SDL_GetWindowWMInfo(SdlPartOf(LookUpWindow(w)).window, &info));
         XWindowAttributes attributes{};
         EXPECT_TRUE(WaitFor("the popup at 512 x 384", patience, [&] {
             XGetWindowAttributes(observer, info.info.x11.window, &attributes);

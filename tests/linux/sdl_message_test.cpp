@@ -1,6 +1,6 @@
 // SDL's events as window messages, with real SDL on a private Xvfb: what each event becomes
-// and in which state of the window, the order of the queue and its quit message, translation
-// and dispatch, and a storm of random events.
+// and in which state of the window, the order of the queue and its quit message, the messages
+// a destroyed window leaves behind, translation and dispatch, and a storm of random events.
 #include "support/layer_window.h"
 #include "support/platform_environment.h"
 
@@ -43,7 +43,7 @@ SDL_Event WindowEvent(Uint8 event, int data1 = 0, int data2 = 0) {
 
 // Puts the event into SDL's queue for the window, the stand-in id put right.
 void Push(SDL_Event event, HWND window) {
-    const Uint32 id = SDL_GetWindowID(window->window);
+    const Uint32 id = SDL_GetWindowID(SdlPartOf(window).window);
     Uint32 &target = event.type == SDL_WINDOWEVENT ? event.window.windowID : event.key.windowID;
     target = target == thisWindow ? id : id + 1000;
     EXPECT_EQ(SDL_PushEvent(&event), 1);
@@ -206,6 +206,24 @@ TEST_F(SdlMessageTest, QuitRequestClosesTheWindowAndQuitComesLast) {
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
+TEST_F(SdlMessageTest, DestroyingAWindowDropsItsPostedMessagesAndKeepsTheOthers) {
+    ASSERT_NE(window, nullptr);
+    const HWND other = CreateWindowExA(0, "Recorded", "other", WS_OVERLAPPEDWINDOW, 0, 0, 256, 256,
+                                       nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    // Interleaved, so that what is kept must close up behind the head of the queue.
+    for (WPARAM c = 'a'; c <= 'f'; ++c)
+        ASSERT_EQ(Post(c % 2 ? window : other, WM_CHAR, c, 0), 1);
+    ASSERT_TRUE(DestroyWindow(other));
+    std::string kept;
+    for (const MSG &m : Drain()) {
+        if (m.message != WM_CHAR) continue;
+        EXPECT_EQ(m.hwnd, window) << "a message of the destroyed window came";
+        kept += static_cast<char>(m.wParam);
+    }
+    EXPECT_EQ(kept, "ace") << "the other window's messages, in their order";
+}
+
 TEST_F(SdlMessageTest, TranslateAddsCharactersAndDispatchDelivers) {
     ASSERT_NE(window, nullptr);
     MSG key{};
@@ -237,7 +255,7 @@ TEST_F(SdlMessageTest, RandomEventsNeverCrashAndGiveOnlyVirtualKeys) {
     std::mt19937 random(7);
     const Uint32 types[] = {SDL_KEYDOWN, SDL_KEYUP, SDL_WINDOWEVENT, SDL_TEXTINPUT,
                             SDL_MOUSEMOTION};
-    const Uint32 id = SDL_GetWindowID(window->window);
+    const Uint32 id = SDL_GetWindowID(SdlPartOf(window).window);
     for (int i = 0; i < 100'000; ++i) {
         SDL_Event e{};
         e.type = types[random() % std::size(types)];

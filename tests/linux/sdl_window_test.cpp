@@ -66,7 +66,7 @@ TEST_F(SdlWindowTest, FrameMetricsComeOffAgainAndTheFirstShowingSendsTheSize) {
         const HWND w = CreateOf("Metrics", c.style, r.right - r.left, r.bottom - r.top);
         ASSERT_NE(w, nullptr);
         int width = 0, height = 0;
-        SDL_GetWindowSize(w->window, &width, &height);
+        SDL_GetWindowSize(SdlPartOf(w).window, &width, &height);
         EXPECT_EQ(width, 512);
         EXPECT_EQ(height, 384);
         // As in Win32, a window made hidden hears of its client size when it is first shown,
@@ -118,7 +118,7 @@ TEST_F(SdlWindowTest, ScreenSaverFollowsTheProcedure) {
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
     SDL_Event lost{};
     lost.type = SDL_WINDOWEVENT;
-    lost.window.windowID = SDL_GetWindowID(window->window);
+    lost.window.windowID = SDL_GetWindowID(SdlPartOf(window).window);
     lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&lost);
     Drain();

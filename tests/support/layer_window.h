@@ -64,7 +64,7 @@ inline HWND OpenRecordedWindow() {
         return nullptr;
     }
     bool exposed = false;
-    const Uint32 id = SDL_GetWindowID(window->window);
+    const Uint32 id = SDL_GetWindowID(SdlPartOf(window).window);
     auto watch = [&](SDL_Event *event) {
         exposed |= event->type == SDL_WINDOWEVENT && event->window.windowID == id &&
                    event->window.event == SDL_WINDOWEVENT_EXPOSED;

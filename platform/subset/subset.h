@@ -1,0 +1,143 @@
+// What the Win32 subsets of Linux (platform/linux/) and the web (platform/web/) share: the parts
+// that only keep records and move messages, with nothing of SDL, X11, the browser or GL. Each
+// layer includes this from its own main header, which says what the platform honours and
+// ignores; this folder includes nothing of theirs.
+//   subset_records.cpp  the records behind the handles, the tables of classes and windows, and
+//                       the look-ups in them
+//   subset_queue.cpp    the message queue and the quit message
+//   subset_window.cpp   sending to a window, activation, the default procedure's part that
+//                       only moves messages; the frame metrics (AdjustWindowRectEx) and the
+//                       stock icon and cursor (LoadIconA, LoadCursorA)
+// The shell never includes this file; tests of the layers may.
+#pragma once
+
+#include "win32.h"
+
+#include <array>
+#include <cstddef>
+
+// subset_records.cpp: the records behind the handles. A handle is the address of its record;
+// one that is stale (released) or foreign (never handed out) finds nothing.
+
+struct InstanceRecord {
+    int unused = 0;
+};
+
+struct ResourceRecord {
+    int id = 0;
+};
+
+struct DeviceContextRecord {
+    WindowRecord *owner = nullptr;
+};
+
+struct ClassRecord {
+    bool used = false;
+    std::array<char, 64> name{};
+    WNDPROC procedure = nullptr;
+};
+
+// What a window is to both layers. What the platform has of it besides (its SDL window, its
+// canvas) the layer keeps in a table of its own, at the same place (WindowIndex).
+struct WindowRecord {
+    bool used = false;
+    ClassRecord *windowClass = nullptr;
+    DWORD style = 0;
+    int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
+    int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
+    bool shown = false;
+    bool sizeSent = false; // WM_SIZE and WM_MOVE go with the first showing, as in Win32
+    bool minimised = false;
+    DeviceContextRecord deviceContext;
+};
+
+inline constexpr int maxClasses = 4;
+inline constexpr int maxWindows = 4;
+
+struct RecordTables {
+    std::array<ClassRecord, maxClasses> classes{};
+    std::array<WindowRecord, maxWindows> windows{};
+    WindowRecord *focusWindow = nullptr;
+    WindowRecord *activeWindow = nullptr;
+};
+
+extern RecordTables records;
+
+// The first unused record of one of the fixed tables, or null when all are taken.
+template <typename Table> auto *FreeRecord(Table &table) {
+    for (auto &record : table) {
+        if (!record.used) return &record;
+    }
+    return static_cast<typename Table::value_type *>(nullptr);
+}
+// The live window behind a handle.
+WindowRecord *LookUpWindow(HWND window);
+// The window whose own device context this is.
+WindowRecord *WindowOfDeviceContext(HDC deviceContext);
+// The registered class of this name.
+ClassRecord *FindClass(const char *name);
+// The place of a window's record in records.windows, where the layer keeps its own part.
+size_t WindowIndex(const WindowRecord *window);
+
+// Key-message lParam bits.
+inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
+inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
+inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
+
+// subset_queue.cpp: posted messages in the order they were posted, then WM_QUIT once it was
+// asked for and nothing else is waiting. The layer stamps each message with its time and the
+// pointer's place before it is queued.
+
+inline constexpr int queueCapacity = 512;
+
+struct MessageQueue {
+    // Oldest at head.
+    std::array<MSG, queueCapacity> messages{};
+    int head = 0, count = 0;
+    bool quitPosted = false;
+    int quitCode = 0;
+};
+
+extern MessageQueue messageQueue;
+
+// Queues a stamped message behind those already waiting; 1, or 0 when the queue is full.
+int QueueMessage(const MSG &message);
+// Drops the posted messages of a window that is going away.
+void DropMessagesFor(HWND window);
+// Whether a posted message is waiting.
+bool MessageWaiting();
+// Gives the oldest posted message; false when none is waiting. Taken off the queue when
+// 'remove' is set.
+bool TakePosted(MSG &message, bool remove);
+// Gives the exit code of the quit that was asked for, once; false when none was. Taken when
+// 'remove' is set. The layer asks only once no posted message is left.
+bool TakeQuit(int &exitCode, bool remove);
+
+// subset_window.cpp.
+
+// What the fixed frame metrics add around a client area: an 8-pixel sizing border
+// (WS_THICKFRAME), else a 3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
+// menu bar. AdjustWindowRectEx adds them; CreateWindowExA takes them off the outer size.
+void FrameInsets(DWORD style, BOOL menu, RECT &insets);
+
+// Calls the window's procedure directly, as SendMessage does.
+LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
+// Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes
+// active and when it stops being active. MakeActive tells the one active before first; true
+// if the window was not active before. MakeInactive: true if it was active.
+bool MakeActive(WindowRecord *window);
+bool MakeInactive(WindowRecord *window);
+// What the default procedure tells for SC_MINIMIZE and SC_RESTORE once the window's state
+// has changed (the layer changes it): the size, then the activation with the new minimised
+// state.
+void TellMinimised(WindowRecord *window);
+void TellRestored(WindowRecord *window);
+
+// What DefWindowProcA leaves to the layer: the window itself, which only the layer can change.
+enum class WindowAction { none, destroy, minimise, maximise, restore, allowScreenSaver };
+// DefWindowProcA's part that only moves messages: Alt+F4 goes on to the window as SC_CLOSE,
+// and SC_CLOSE as WM_CLOSE. Gives the answer to return, and in 'action' what the layer is to
+// do to the window (destroy it for WM_CLOSE, the system commands minimise, maximise, restore,
+// screen saver and monitor power), which it may ignore.
+LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                         WindowAction &action);
