@@ -36,8 +36,18 @@ wait_for() {
 
 "$binary" &
 program=$!
-box=$(wait_for "Start FullScreen?")
-xdotool windowfocus --sync "$box" key Escape
+# NOTE: once, on two loaded cores, the box window found was gone by the time it was focused
+# (BadWindow in SetInputFocus), so the box is looked up again until a press reaches one.
+answered=""
+for _ in $(seq 300); do
+  box=$(window_of "Start FullScreen?")
+  if [ -n "$box" ] && xdotool windowfocus --sync "$box" key Escape 2>/dev/null; then
+    answered=1
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$answered" ] || { echo "rainfield's \"Start FullScreen?\" could not be answered" >&2; exit 1; }
 window=$(wait_for "Purlen 1.2")
 xdotool windowfocus --sync "$window"
 # Held 0.1 s, as a finger holds a key (the program reads keys once a frame), then 0.05 s up.
