@@ -16,16 +16,34 @@ work=$(mktemp -d)
 xvfb="" program="" rain=""
 trap 'kill $rain $program $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/Xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 300); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
-grep -q '^[0-9][0-9]*$' "$work/display" || { echo "Xvfb did not start:" >&2; cat "$work/Xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-# The program is started only once the server answers a client; one that stopped meanwhile
-# says why.
-for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer:" >&2; cat "$work/Xvfb.log" >&2; exit 1; }
+# The private server, started once it answers a client. NOTE: with other X servers starting
+# at the same moment, Xvfb has been seen to name a display number and then stop ("server
+# already running"); a server that stops before it answers is started again, a few times.
+StartXvfb() {
+  rm -f "$work/display"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/Xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 300); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
+  grep -q '^[0-9][0-9]*$' "$work/display" || return 1
+  export DISPLAY=":$(head -n1 "$work/display")"
+  for _ in $(seq 300); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  xdpyinfo >/dev/null 2>&1
+}
+started=""
+for _ in 1 2 3 4 5; do
+  StartXvfb && { started=1; break; }
+  echo "Xvfb did not start or does not answer; again. It said:" >&2
+  cat "$work/Xvfb.log" >&2
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+done
+[ -n "$started" ] || { echo "Xvfb could not be started" >&2; exit 1; }
 
 # The window with this title, as X lists it; empty while there is none.
 window_of() { xwininfo -root -tree | awk -v t="\"$1\":" '$2 == t || index($0, t) { print $1; exit }'; }
