@@ -113,7 +113,9 @@ TEST_F(BoxEnding, EndingSignalTakesTheBoxAwayAndEndsTheProgram) {
                 EXPECT_EQ(WaitForExit(program, patience), box.exitCode);
                 EXPECT_EQ(Mapped(), 0) << "no window and no box after the signal";
                 EXPECT_EQ(BoxesShown(program).size(), boxes) << "no further box";
-                EXPECT_EQ(OurWindows(display), 0);
+                // The server takes an ended client's windows away in its own time.
+                EXPECT_TRUE(WaitFor("no window of the program's", patience,
+                                    [&] { return OurWindows(display) == 0; }));
                 ++run;
             }
         }
@@ -164,7 +166,9 @@ TEST_F(BoxEnding, KilledProgramLeavesNoBoxAndNoProcess) {
             // One left behind would answer for the next case's box.
             if (!ProcessEnded(child)) kill(child, SIGKILL), waitpid(child, nullptr, 0);
         }
-        EXPECT_EQ(OurWindows(display), 0);
+        // The server takes a killed client's windows away in its own time.
+        EXPECT_TRUE(WaitFor("no window of the program's", patience,
+                            [&] { return OurWindows(display) == 0; }));
     }
 }
 
