@@ -114,8 +114,16 @@ const takeOut = (sender, messages) => {
   });
   return { kept, taken };
 };
+// NOTE: the deactivation just before the minimise is Wine's in every run (the window manager
+// takes the focus before it iconifies), and the web's only when the browser tells the page of
+// its blur before its hiding, which headless Chromium does in most runs but not all. There
+// and only there it is taken out of both.
+const withoutDeactivationBeforeMinimise = (messages) => messages.filter((m, i) =>
+  !(without(m) === 'WM_ACTIVATE minimised=0' && i + 1 < messages.length &&
+    without(messages[i + 1]) === 'WM_SYSCOMMAND SC_MINIMIZE'));
 console.log(`web:\n  ${lines.join('\n  ')}`);
-const web = takeOut('web', lines), desktop = takeOut('Wine', wine);
+const web = takeOut('web', withoutDeactivationBeforeMinimise(lines));
+const desktop = takeOut('Wine', withoutDeactivationBeforeMinimise(wine));
 if (!failed && JSON.stringify(web.kept) !== JSON.stringify(desktop.kept)) {
   failed = true;
   console.log('FAIL  the sequences differ beyond the accepted list');
