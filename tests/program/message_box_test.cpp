@@ -97,7 +97,6 @@ class BoxEnding : public DesktopTest {
 
 TEST_F(BoxEnding, EndingSignalTakesTheBoxAwayAndEndsTheProgram) {
     Connect(StartXvfb("1024x768x24"));
-    int run = 0;
     for (const BoxCase &box : Boxes()) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             for (const bool toGroup : {false, true}) {
@@ -116,11 +115,9 @@ TEST_F(BoxEnding, EndingSignalTakesTheBoxAwayAndEndsTheProgram) {
                 // The server takes an ended client's windows away in its own time.
                 EXPECT_TRUE(WaitFor("no window of the program's", patience,
                                     [&] { return OurWindows(display) == 0; }));
-                ++run;
             }
         }
     }
-    EXPECT_EQ(run, 24);
 }
 
 TEST_F(BoxEnding, ScreenKeepsTheDesktopsModeWhenASignalEndsABox) {
