@@ -1,6 +1,8 @@
 # make run        install what is missing, build, run the demo
 # make test       install what is missing, build, run every test (also under ASan and UBSan,
 #                 the Windows program under Wine, and the packages)
+# make check      build the plain tree and run its quick tests (the labels unit, layer and
+#                 shell: some seconds); LABELS='web|wine' runs others (ctest -L)
 # make install    install what is missing, build, install under PREFIX (/usr/local), inside
 #                 DESTDIR if given
 # make uninstall  take that installation away again (the same PREFIX and DESTDIR)
@@ -16,8 +18,8 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DEPS = @[ -n "$(SKIP_DEPS)" ] || bash scripts/install-deps.sh
 
-.PHONY: all deps build build-sanitize windows web run install uninstall package test bench soak \
-  clean
+.PHONY: all deps build build-sanitize windows web run install uninstall package test check \
+  bench soak clean
 
 all: build
 
@@ -105,6 +107,11 @@ test: build build-sanitize windows package web
 	  cat $$tree/tests/skipped/*.txt 2>/dev/null | sed "s|\$$| [$$tree]|"; done); \
 	echo "$${skipped:-skipped: none}"; \
 	exit $$status
+
+# The quick tests of the plain tree, for a change in progress; make test stays the verdict.
+LABELS ?= unit|layer|shell
+check: build
+	ctest --test-dir build --output-on-failure -j 4 -L '^($(LABELS))$$'
 
 bench: build windows web
 	$(DEPS) test web

@@ -19,11 +19,12 @@ target_compile_definitions(pictures_test PRIVATE
   RAINFIELD_BINARY="$<TARGET_FILE:rainfield>")
 add_dependencies(pictures_test rainfield picture_measure)
 add_test(NAME pictures COMMAND pictures_test --gtest_filter=-MakeRun.*)
+set_tests_properties(pictures PROPERTIES LABELS release)
 # make run's own script runs build/'s program and leaves the pictures there, so only the plain
 # build runs it; alone, as make run is run, with no other test's programs beside it.
 if(PROJECT_BINARY_DIR STREQUAL "${PROJECT_SOURCE_DIR}/build")
   add_test(NAME pictures_make_run COMMAND pictures_test --gtest_filter=MakeRun.*)
-  set_tests_properties(pictures_make_run PROPERTIES RUN_SERIAL TRUE)
+  set_tests_properties(pictures_make_run PROPERTIES RUN_SERIAL TRUE LABELS release)
 endif()
 
 # The packages, as make package writes them.
@@ -48,3 +49,4 @@ add_test(NAME install COMMAND install_test)
 add_desktop_test(package_test release/package_test.cpp)
 target_compile_definitions(package_test PRIVATE ${release_facts})
 add_test(NAME package COMMAND package_test)
+set_tests_properties(install package PROPERTIES LABELS release)

@@ -13,17 +13,17 @@ include(${web_tests}/frames.cmake)
 # The page in headless Chromium, driven through its keys and pictures.
 add_test(NAME web_page COMMAND ${RAINFIELD_NODE} ${web_tests}/page_test.mjs
                                ${RAINFIELD_WEB_BUILD}/web)
-set_tests_properties(web_page PROPERTIES SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests}
+set_tests_properties(web_page PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests}
   ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
 
 add_frames_build(rainfield_frames)
 # The Linux program's frames and the page's at the same frame numbers, under the same rain.
 add_test(NAME web_frames COMMAND ${RAINFIELD_NODE} ${web_tests}/frames_test.mjs
                                  $<TARGET_FILE:rainfield_frames> ${RAINFIELD_WEB_BUILD}/tests/web/frames)
-set_tests_properties(web_frames PROPERTIES SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
+set_tests_properties(web_frames PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
 
 # The web layer's messages held against Wine's in one scripted run (wine_trace.txt holds Wine's,
 # as tests/message_trace_test.cpp recorded them).
 add_test(NAME web_message_trace COMMAND ${RAINFIELD_NODE} ${web_tests}/trace_test.mjs
                                         ${RAINFIELD_WEB_BUILD}/tests/web/trace)
-set_tests_properties(web_message_trace PROPERTIES SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
+set_tests_properties(web_message_trace PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})

@@ -13,8 +13,10 @@ add_test(NAME program_imports
     -DFORMAT=${program_format} "-DSUBSYSTEM=Windows GUI"
     "-DIMPORTS=KERNEL32;USER32;GDI32;OPENGL32;GLU32;msvcrt"
     -P ${CMAKE_CURRENT_SOURCE_DIR}/support/check_windows_program.cmake)
+set_tests_properties(program_imports PROPERTIES LABELS release)
 
 if(RAINFIELD_RUN_UNDER_WINE)
   add_test(NAME surface
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-under-wine.sh $<TARGET_FILE:surface_test>)
+  set_tests_properties(surface PROPERTIES LABELS wine)
 endif()
