@@ -2,10 +2,13 @@
 // web from this one file, without the renaming. The frames kept, each after it is drawn:
 //   frame 120 filled with a normal per corner, 160 in wireframe, 200 with a normal per cell,
 //   240 with no normals,
+// with a drop placed before every other frame from frame 60 on, as a held F2 places them, so
+// that each frame kept shows some ten drops in the air besides the timer's,
 // as 512 x 384 RGBA rows from the bottom: on Linux into RAINFIELD_FRAMES_DIR/frame-<k>.rgba, on
 // the web to the page (WebPage.captures). At the end it prints the frame rates it saw, filled
 // (frames 20 to 120) and in wireframe (120 to 160), for the benchmark.
 #include "render.h"
+#include "surface.h"
 #include "win32.h"
 
 #include <GL/gl.h>
@@ -35,6 +38,7 @@ namespace {
 
 constexpr int width = 512, height = 384;
 constexpr std::array<int, 4> keptFrames = {120, 160, 200, 240};
+constexpr int rainFrom = 60;
 std::array<unsigned char, width * height * 4> pixels{};
 std::size_t kept = 0;
 unsigned generator = 1;
@@ -117,5 +121,6 @@ BOOL WINAPI FramesSwapBuffers(HDC deviceContext) {
             SetMode(kept);
         }
     }
+    if (frameCount >= rainFrom && frameCount % 2 == 0) PlaceRandomDrop();
     return SwapBuffers(deviceContext);
 }

@@ -1,6 +1,6 @@
 // The page's frames held against the Linux program's at the same frame numbers, both fed the same
 // rain and clock (the frames builds: same_rain.h, frames.cpp): filled, wireframe, a normal per
-// cell and no normals. Usage: node frames_test.mjs LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
+// cell and no normals; the drops' pixels apart from the rest, each with a bound of its own. Usage: node frames_test.mjs LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
 import * as h from './harness.mjs';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
@@ -14,9 +14,10 @@ const modes = ['filled, a normal per corner (frame 120)', 'wireframe (frame 160)
 // a colour one way or the other, but a wrong light, normal or quad split is off by more.
 const tolerance = 2;
 // The most differing pixels allowed, of 196,608, in each mode (the README gives the figures:
-// 19, 670, 76 and 14 here; the quads split the other way give 291 filled). Lines are
-// rasterised a little differently by SwiftShader and llvmpipe.
-const bounds = [100, 1500, 200, 100];
+// 28, 1828, 315 and 14 here, with the drops held apart; the quads split the other way give
+// 291 filled). Lines are rasterised a little differently by SwiftShader and llvmpipe, and the
+// wireframe shows each ripple as many lines.
+const bounds = [100, 3500, 600, 100];
 
 const [program, webDir] = process.argv.slice(2);
 if (!program || !existsSync(program)) h.SkipOrFail(`no Linux frames program ${program}`);
@@ -67,12 +68,53 @@ try {
   server.stop();
 }
 
+// The drops are lines of grey (0.5, 0.5, 0.5) drawn over everything, unlit: no pixel of the
+// bluish surface or of the black sky comes near that grey, so a pixel within a few levels of
+// it is a drop's.
+const Drop = (p, i) => Math.abs(p[i] - 128) <= 8 && Math.abs(p[i + 1] - 128) <= 8 &&
+                       Math.abs(p[i + 2] - 128) <= 8;
+function DropMask(p) {
+  const mask = new Uint8Array(width * height);
+  for (let i = 0; i < width * height; ++i) mask[i] = Drop(p, 4 * i) ? 1 : 0;
+  return mask;
+}
+// The drop pixels of one mask with none of the other's within a pixel of them: a drop drawn
+// elsewhere, longer or thicker shows here; one drawn shorter, thinner or not at all shows in
+// the other direction.
+function Unmatched(mask, other) {
+  let count = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      if (!mask[y * width + x]) continue;
+      let near = false;
+      for (let dy = -1; dy <= 1 && !near; ++dy) {
+        for (let dx = -1; dx <= 1 && !near; ++dx) {
+          const u = x + dx, v = y + dy;
+          near = u >= 0 && u < width && v >= 0 && v < height && other[v * width + u] === 1;
+        }
+      }
+      if (!near) ++count;
+    }
+  }
+  return count;
+}
+// Of the Linux program's drop pixels (some 150 a frame kept), the most that may go unmatched
+// either way: the two rasterisers end a line a pixel apart now and then.
+const dropShare = 0.1;
+const fewestDrops = 80;
+
 let failed = 0;
 for (let k = 0; k < modes.length; ++k) {
   const a = linux[k], b = web[k];
+  const dropsA = DropMask(a), dropsB = DropMask(b);
   let differing = 0, largest = 0, sum = 0, lit = 0;
+  let drops = 0, webDrops = 0;
   const atLeast = [0, 0, 0, 0, 0];
   for (let i = 0; i < width * height * 4; i += 4) {
+    drops += dropsA[i / 4];
+    webDrops += dropsB[i / 4];
+    // The drops are held to a bound of their own, below.
+    if (dropsA[i / 4] || dropsB[i / 4]) continue;
     let d = 0;
     for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(a[i + c] - b[i + c]));
     if (d > tolerance) ++differing;
@@ -81,11 +123,17 @@ for (let k = 0; k < modes.length; ++k) {
     sum += d;
     if (a[i + 2] > 40) ++lit;
   }
+  const missing = Unmatched(dropsA, dropsB), extra = Unmatched(dropsB, dropsA);
+  const dropBound = Math.floor(dropShare * drops);
   const ok = differing <= bounds[k] && lit > width * height / 20;
-  if (!ok) ++failed;
+  const dropsOk = drops >= fewestDrops && missing <= dropBound && extra <= dropBound;
+  if (!ok || !dropsOk) ++failed;
   console.log(`${ok ? 'PASS' : 'FAIL'}  ${modes[k]}: ${differing} of ${width * height} pixels ` +
               `differ by more than ${tolerance} (bound ${bounds[k]}); largest difference ` +
               `${largest}, mean ${(sum / (width * height)).toFixed(3)}; ${lit} pixels lit; ` +
               `beyond 0, 1, 2, 4, 8: ${atLeast.join(', ')}`);
+  console.log(`${dropsOk ? 'PASS' : 'FAIL'}  ${modes[k]}, the drops: ${drops} drop pixels ` +
+              `(at least ${fewestDrops}), the page's ${webDrops}; ${missing} not on the page ` +
+              `and ${extra} not in the Linux frame, within a pixel (bound ${dropBound} each)`);
 }
 process.exit(failed ? 1 : 0);
