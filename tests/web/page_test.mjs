@@ -37,7 +37,9 @@ async function Shown(page) {
              boxWidth: box ? box.width : 0, boxHeight: box ? box.height : 0,
              fit: c ? getComputedStyle(c).objectFit : '',
              viewWidth: innerWidth, viewHeight: innerHeight,
-             pointerHidden: document.getElementById('screen').classList.contains('nopointer') };
+             // The pointer the visitor sees over the middle of the picture.
+             pointer: box ? getComputedStyle(document.elementFromPoint(
+               box.left + box.width / 2, box.top + box.height / 2)).cursor : '' };
   });
 }
 
@@ -55,13 +57,116 @@ async function WaitForShown(page, what, condition) {
 }
 
 // The share of the canvas covered by the lit surface: bluish pixels.
+const Lit = (d, i) => d[i + 2] > 40 && d[i + 2] > d[i] + 20;
 function SurfaceShare(pixels) {
   let lit = 0;
   const d = pixels.data;
   for (let i = 0; i < d.length; i += 4) {
-    if (d[i + 2] > 40 && d[i + 2] > d[i] + 20) ++lit;
+    if (Lit(d, i)) ++lit;
   }
   return lit / (pixels.width * pixels.height);
+}
+
+// The share of black within the surface, row by row between its first and last lit pixel: 0
+// when it is drawn filled (its darkest side still has the ambient light), a fifth and more
+// between the lines of the wireframe, at every angle of the swing.
+function Holes(pixels) {
+  const { width, data: d } = pixels;
+  let span = 0, holes = 0;
+  for (let y = 0; y < pixels.height; ++y) {
+    let first = -1, last = -1;
+    for (let x = 0; x < width; ++x) {
+      if (Lit(d, 4 * (y * width + x))) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    for (let x = first; first >= 0 && x <= last; ++x) {
+      const i = 4 * (y * width + x);
+      ++span;
+      if (Math.max(d[i], d[i + 1], d[i + 2]) < 10) ++holes;
+    }
+  }
+  return span ? holes / span : 0;
+}
+
+// The raindrops in the air: the patches of the drops' grey (0.5, 0.5, 0.5, unlit, drawn over
+// everything), which nothing else in the picture comes near, each patch of touching pixels
+// counted once.
+function Drops(pixels) {
+  const { width, height, data: d } = pixels;
+  const grey = (i) => Math.abs(d[i] - 128) <= 8 && Math.abs(d[i + 1] - 128) <= 8 &&
+                      Math.abs(d[i + 2] - 128) <= 8;
+  const seen = new Uint8Array(width * height);
+  let drops = 0;
+  for (let start = 0; start < width * height; ++start) {
+    if (seen[start] || !grey(4 * start)) continue;
+    ++drops;
+    const stack = [start];
+    seen[start] = 1;
+    while (stack.length) {
+      const p = stack.pop();
+      const x = p % width, y = (p - x) / width;
+      for (let dy = -1; dy <= 1; ++dy) {
+        for (let dx = -1; dx <= 1; ++dx) {
+          const u = x + dx, v = y + dy, q = v * width + u;
+          if (u < 0 || u >= width || v < 0 || v >= height || seen[q] || !grey(4 * q)) continue;
+          seen[q] = 1;
+          stack.push(q);
+        }
+      }
+    }
+  }
+  return drops;
+}
+
+// The share of pixels that differ by more than a little between two pictures.
+function Changed(a, b) {
+  let changed = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    const d = Math.max(Math.abs(a.data[i] - b.data[i]), Math.abs(a.data[i + 1] - b.data[i + 1]),
+                       Math.abs(a.data[i + 2] - b.data[i + 2]));
+    if (d > 16) ++changed;
+  }
+  return changed / (a.width * a.height);
+}
+
+const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Holds a key as a keyboard does, its key-down repeated 30 times a second (puppeteer marks
+// each one after the first as a repeat), for at least the time and the frames given; then
+// gives the picture of the canvas taken while still held, and lets go.
+async function HoldKey(page, key, ms, frames, Picture = h.CanvasPixels) {
+  const held = Date.now(), from = (await Stats(page)).frames;
+  await page.keyboard.down(key);
+  try {
+    for (;;) {
+      await Sleep(33);
+      await page.keyboard.down(key);
+      if (Date.now() - held > ms && (await Stats(page)).frames >= from + frames)
+        return await Picture(page);
+      if (Date.now() - held > h.patience)
+        throw new Error(`timed out holding ${key} for ${frames} frames`);
+    }
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
+
+// The very frame the canvas is about to show, with its number: taken in an animation frame
+// after the program's own, which has drawn the frame by then. The visitor sees these pixels.
+async function FramePicture(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => {
+      const c = document.querySelector('#screen canvas:not([hidden])');
+      const copy = new OffscreenCanvas(c.width, c.height);
+      const g = copy.getContext('2d');
+      g.drawImage(c, 0, 0);
+      const d = g.getImageData(0, 0, c.width, c.height);
+      resolve({ width: d.width, height: d.height, data: Array.from(d.data),
+                frame: WebPage.stats.frames });
+    });
+  }));
 }
 
 async function LastFrame(page) {
@@ -111,7 +216,7 @@ const cases = [
             `the canvas over the screen, not ${s.boxWidth} x ${s.boxHeight}`);
       Check(s.fit === 'contain', 'the 4:3 shape kept (object-fit: contain)');
       Check(s.title === 'Purlen 1.2', `the title Purlen 1.2, not ${s.title}`);
-      Check(s.pointerHidden, 'the pointer hidden in fullscreen');
+      Check(s.pointer === 'none', `the pointer hidden in fullscreen, not "${s.pointer}"`);
       await h.WaitForFrames(page, 10);
       await page.screenshot({ path: `${outDir}/fullscreen.png` });
       Check(await h.Dialog(page) === null, 'no dialog');
@@ -142,6 +247,7 @@ const cases = [
       Check(s.fullscreen === null, 'no fullscreen');
       Check(s.shown === 1 && s.width === 512 && s.height === 384 && s.boxWidth === 512 &&
             s.boxHeight === 384, 'one canvas of 512 x 384 shown at its size');
+      Check(s.pointer !== 'none', 'the pointer shown over the window');
       await h.WaitForFrames(page, 10);
       const share = SurfaceShare(await h.CanvasPixels(page));
       Check(share > 0.1, `the lit surface over a tenth of the canvas, not ${share}`);
@@ -155,12 +261,14 @@ const cases = [
       let s = await WaitForShown(page, 'fullscreen after F1',
                                  (s) => s.fullscreen === 'screen' && s.shown === 1);
       Check(s.title === 'Drissa v1.1' && s.canvases === 1, 'one canvas titled Drissa v1.1');
+      Check(s.pointer === 'none', `the pointer hidden in fullscreen, not "${s.pointer}"`);
       await h.WaitForFrames(page, 5);
       await h.PressKey(page, 'F1');
       s = await WaitForShown(page, 'the window after F1',
                              (s) => s.fullscreen === null && s.shown === 1);
       Check(s.title === 'Drissa v1.1' && s.canvases === 1 && s.boxWidth === 512,
             'one 512-wide canvas titled Drissa v1.1');
+      Check(s.pointer !== 'none', 'the pointer shown again in the window');
       await h.WaitForFrames(page, 5);
     } },
 
@@ -168,21 +276,24 @@ const cases = [
     async run(page) {
       await Start(page, 'Escape');
       await h.WaitForFrames(page, 5);
-      const filled = SurfaceShare(await h.CanvasPixels(page));
+      const filled = Holes(await h.CanvasPixels(page));
+      Check(filled < 0.01, `the surface drawn filled at first, not with ${filled} of it black`);
       await h.PressKey(page, 'F3');
       await WaitForLast(page, 'a wireframe frame', (l) => l.wireframe);
       await h.WaitForFrames(page, 2);
-      const wire = SurfaceShare(await h.CanvasPixels(page));
+      const wire = Holes(await h.CanvasPixels(page));
       await page.screenshot({ path: `${outDir}/wireframe.png` });
-      Check(wire < filled * 0.8, `fewer lit pixels in wireframe (${wire} of ${filled})`);
+      Check(wire > 0.05, `black between the lines in wireframe, not ${wire} of the surface`);
       await h.PressKey(page, 'F1');
       await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
       await h.PressKey(page, 'F1');
       await WaitForShown(page, 'the window again', (s) => s.fullscreen === null && s.shown);
       await h.WaitForFrames(page, 5);
+      const pixels = await h.CanvasPixels(page);
+      const again = Holes(pixels);
+      Check(SurfaceShare(pixels) > 0.1 && again < 0.01,
+            `the new window drawing filled, not with ${again} of the surface black`);
       Check(!(await LastFrame(page)).wireframe, 'the new context drawing filled');
-      const again = SurfaceShare(await h.CanvasPixels(page));
-      Check(again > filled * 0.8, `the new window filled (${again} of ${filled})`);
     } },
 
   { name: 'F2 to F8 act: a drop now, wireframe and fill, blending, the normals',
@@ -193,19 +304,24 @@ const cases = [
         window.prevented = {};
         window.addEventListener('keydown', (e) => { window.prevented[e.code] = e.defaultPrevented; });
       });
-      // F2: each press starts a drop, drawn in 20 frames; the timer adds one drop a second.
+      // F2 held: the keyboard repeats its key-down, and each repeat that reaches a frame
+      // starts a drop, drawn in 20 frames. Held for a second and some 25 frames, the picture
+      // shows many in the air; a page that let only the first key-down through would show that
+      // one landed and the timer's one or two, which adds a drop a second.
       const before = await page.evaluate(() => ({ lines: WebPage.stats.lineTotal,
                                                   at: performance.now() }));
-      // In e seconds the timer starts at most e + 1 drops, each drawn as 20 lines: five
-      // presses show as at least 40 lines more once their drops have fallen, none as 0.
-      for (let i = 0; i < 5; ++i) await h.PressKey(page, 'F2');
-      let beyond = 0;
-      await h.WaitFor('the drops of F2 beyond the timer\'s', async () => {
-        const now = await page.evaluate(() => ({ lines: WebPage.stats.lineTotal,
-                                                 at: performance.now() }));
-        beyond = now.lines - before.lines - 20 * ((now.at - before.at) / 1000 + 1);
-        return beyond >= 30;
-      }).catch((e) => { throw new Error(`${e.message} (${beyond} lines beyond)`); });
+      const still = Drops(await h.CanvasPixels(page));
+      const pixels = await HoldKey(page, 'F2', 1000, 25);
+      const drops = Drops(pixels);
+      await page.screenshot({ path: `${outDir}/rain.png` });
+      Check(drops >= 4, `a held F2 keeping the drops coming: ${drops} in the air (${still} ` +
+                        'before it was held)');
+      // The GL subset's count of lines as a second witness: in e seconds the timer starts at
+      // most e + 1 drops, each drawn as 20 lines.
+      const now = await page.evaluate(() => ({ lines: WebPage.stats.lineTotal,
+                                               at: performance.now() }));
+      const beyond = now.lines - before.lines - 20 * ((now.at - before.at) / 1000 + 1);
+      Check(beyond >= 100, `the lines of five drops and more beyond the timer's, not ${beyond}`);
       await h.PressKey(page, 'F3');
       await WaitForLast(page, 'F3 to draw in wireframe', (l) => l.wireframe);
       await h.PressKey(page, 'F4');
@@ -256,25 +372,34 @@ const cases = [
       Check(e.code === 0 && !e.fullscreen && e.canvases === 0, 'ended with 0, out of fullscreen');
     } },
 
-  { name: 'a hidden tab is a minimised window: no frames, until it is shown again',
+  { name: 'a hidden tab is a minimised window: the drops hang still until it is shown again',
     async run(page, browser) {
       await Start(page, 'Escape');
-      await h.WaitForFrames(page, 5);
+      const shown = await HoldKey(page, 'F2', 0, 20, FramePicture); // drops in the air
       const other = await browser.newPage();
       await other.bringToFront();
       await h.WaitFor('the window minimised', async () => (await h.Stats(page)).minimised);
       const frames = (await h.Stats(page)).frames;
-      // Another tab's own animation frames are the clock: 30 of them while this one is hidden.
+      // Another tab's own animation frames are the clock: two seconds of them, in which the
+      // timer would have placed two drops and the drops would have fallen 120 frames.
       await other.evaluate(() => new Promise((resolve) => {
-        let n = 0;
-        const tick = () => (++n >= 30 ? resolve() : requestAnimationFrame(tick));
+        const start = performance.now();
+        const tick = () => (performance.now() - start > 2000 ? resolve()
+                                                               : requestAnimationFrame(tick));
         requestAnimationFrame(tick);
       }));
       Check((await h.Stats(page)).frames === frames, 'no frame drawn while hidden');
       await page.bringToFront();
       await h.WaitFor('the window restored', async () => !(await h.Stats(page)).minimised);
-      await h.WaitForFrames(page, 5, 'frames again once shown');
+      const again = await FramePicture(page);
       await other.close();
+      // Shown again, the picture goes on from where it stood: the view turned by a frame or
+      // two, the drops a little lower, none of them landed in the meantime.
+      const changed = Changed(shown, again), before = Drops(shown), after = Drops(again);
+      Check(changed < 0.15 && before >= 4 && after >= 0.3 * before,
+            `the picture as it was (${(changed * 100).toFixed(1)} % changed, ${after} drops ` +
+            `of ${before}, frames ${shown.frame} and ${again.frame})`);
+      await h.WaitForFrames(page, 5, 'frames again once shown');
     } },
 
   { name: 'with WebGL unavailable: "Can\'t Create A GL Rendering Context." after clean-up, 1',
