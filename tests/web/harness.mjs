@@ -75,21 +75,82 @@ export async function Serve(dir) {
 }
 
 // Headless Chromium on SwiftShader's WebGL, nothing fetched from outside, a profile of its own.
-export async function Launch(extraArgs = []) {
+// Given an X display (StartXServer), a headed one there instead, its window the screen's size.
+export async function Launch(extraArgs = [], display = null) {
   const profile = mkdtempSync(join(tmpdir(), 'rainfield-chromium-'));
+  const size = display ? display.size : '1024,768';
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--disable-quic', '--no-default-browser-check', `--user-data-dir=${profile}`,
-                '--window-size=1024,768', ...extraArgs];
+                `--window-size=${size}`, ...extraArgs];
+  if (display) args.push('--window-position=0,0', '--ozone-platform=x11');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           defaultViewport: { width: 1024, height: 768 },
-                                           protocolTimeout: 120000 });
+  // Headed, the browser's own warning bars (an automated browser, a flag it does not
+  // recommend) would take a strip of the screen; --test-type keeps them away.
+  if (display) args.push('--test-type');
+  const browser = await puppeteer.launch({
+    executablePath: chromium, headless: !display, args, protocolTimeout: 120000,
+    ignoreDefaultArgs: display ? ['--enable-automation'] : [],
+    defaultViewport: display ? null : { width: 1024, height: 768 },
+    env: display ? { ...process.env, DISPLAY: display.name } : process.env });
   const close = async () => {
     await browser.close().catch(() => {});
     rmSync(profile, { recursive: true, force: true });
   };
   return { browser, close };
+}
+
+// A private Xvfb of the given size ('1280x720') with openbox on it, for a headed browser: the
+// window manager gives the browser its fullscreen and the keyboard's focus. Taken down with
+// the test however it ends. { name, size ('1280,720'), width, height, X (runs an X client
+// there), stop }.
+export async function StartXServer(screen) {
+  for (const tool of ['Xvfb', 'openbox', 'xdotool', 'xprop', 'import']) {
+    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) SkipOrFail(`no ${tool}`);
+  }
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen}x24`, '-nolisten',
+                              'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let said = '';
+  xvfb.stderr.on('data', (d) => { said += d; });
+  process.on('exit', () => xvfb.kill());
+  const number = await new Promise((resolve, reject) => {
+    let out = '';
+    xvfb.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolve(out.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}: ${said}`)));
+  });
+  const name = `:${number}`;
+  const env = { ...process.env, DISPLAY: name };
+  const wm = spawn('openbox', [], { env, stdio: 'ignore' });
+  process.on('exit', () => wm.kill());
+  const X = (command, args, options = {}) => {
+    const r = spawnSync(command, args, { env, ...options });
+    if (r.status !== 0) throw new Error(`${command} ${args.join(' ')} failed: ${r.stderr}`);
+    return r.stdout;
+  };
+  // openbox owns the screen once it has set its supporting window.
+  await WaitFor('openbox to manage the screen', async () =>
+    spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' })
+      .stdout?.includes('window id'));
+  const [width, height] = screen.split('x').map(Number);
+  return { name, size: `${width},${height}`, width, height, X,
+           stop: () => { wm.kill(); xvfb.kill(); } };
+}
+
+// A real key press from the X server (XTest), held as a finger holds it.
+export async function PressXKey(display, key, hold = keyHold) {
+  display.X('xdotool', ['keydown', key]);
+  await new Promise((r) => setTimeout(r, hold));
+  display.X('xdotool', ['keyup', key]);
+}
+
+// The whole screen as the X server shows it: { width, height, data (RGB) }.
+export function ScreenPixels(display) {
+  const data = display.X('import', ['-window', 'root', '-depth', '8', 'rgb:-'],
+                         { maxBuffer: 64 << 20 });
+  return { width: display.width, height: display.height, data };
 }
 
 // Waits until the condition holds, or fails after the deadline saying what it waited for.

@@ -16,6 +16,13 @@ add_test(NAME web_page COMMAND ${RAINFIELD_NODE} ${web_tests}/page_test.mjs
 set_tests_properties(web_page PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests}
   ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
 
+# What headless Chromium cannot show (Esc in fullscreen, the 4:3 picture on screens of other
+# shapes), in a headed one on a private Xvfb with real X key presses.
+add_test(NAME web_fullscreen COMMAND ${RAINFIELD_NODE} ${web_tests}/fullscreen_test.mjs
+                                     ${RAINFIELD_WEB_BUILD}/web)
+set_tests_properties(web_fullscreen PROPERTIES LABELS web SKIP_RETURN_CODE 77
+                     WORKING_DIRECTORY ${web_tests})
+
 add_frames_build(rainfield_frames)
 # The Linux program's frames and the page's at the same frame numbers, under the same rain.
 add_test(NAME web_frames COMMAND ${RAINFIELD_NODE} ${web_tests}/frames_test.mjs
