@@ -118,28 +118,20 @@ const pageDir = process.argv[2];
 const filter = process.argv[3] || '';
 await h.Needs(pageDir);
 const server = await h.Serve(pageDir);
-let failed = 0;
+let failed = 1;
 try {
-  for (const c of cases.filter((c) => c.name.includes(filter))) {
-    const started = Date.now();
+  failed = await h.RunCases(cases, filter, async (c) => {
     const display = await h.StartXServer(c.screen);
     const { browser, close } = await h.Launch([], display);
-    try {
-      const page = (await browser.pages())[0] || (await browser.newPage());
-      await page.evaluateOnNewDocument(PaintLetterbox);
-      // A browser without the keyboard lock, as the page finds it.
-      if (!c.lock) await page.evaluateOnNewDocument(() => { delete Keyboard.prototype.lock; });
-      await page.goto(server.url);
-      await Run(c, page, display);
-      console.log(`PASS  ${c.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-    } catch (e) {
-      ++failed;
-      console.log(`FAIL  ${c.name}: ${e.message}`);
-    } finally {
-      await close();
-      display.stop();
-    }
-  }
+    return { browser, close: async () => { await close(); display.stop(); }, display };
+  }, async (c, browser, { display }) => {
+    const page = (await browser.pages())[0] || (await browser.newPage());
+    await page.evaluateOnNewDocument(PaintLetterbox);
+    // A browser without the keyboard lock, as the page finds it.
+    if (!c.lock) await page.evaluateOnNewDocument(() => { delete Keyboard.prototype.lock; });
+    await page.goto(server.url);
+    await Run(c, page, display);
+  });
 } finally {
   server.stop();
 }

@@ -216,3 +216,23 @@ export async function CanvasPixels(page) {
     return { width: d.width, height: d.height, data: Array.from(d.data) };
   }, Buffer.from(png).toString('base64'));
 }
+
+// Runs each case whose name holds the filter, each in a browser of its own: Launch(case) gives
+// { browser, close, ... }, which Run(case, browser, launched) drives. The number that failed.
+export async function RunCases(cases, filter, Launch, Run) {
+  let failed = 0;
+  for (const c of cases.filter((c) => c.name.includes(filter))) {
+    const started = Date.now();
+    const launched = await Launch(c);
+    try {
+      await Run(c, launched.browser, launched);
+      console.log(`PASS  ${c.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL  ${c.name}: ${e.message}`);
+    } finally {
+      await launched.close();
+    }
+  }
+  return failed;
+}

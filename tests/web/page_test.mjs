@@ -444,23 +444,13 @@ const filter = process.argv[3] || '';
 const outDir = process.env.RAINFIELD_WEB_PICTURES || '/tmp';
 await h.Needs(pageDir);
 const server = await h.Serve(pageDir);
-let failed = 0;
+let failed = 1;
 try {
-  for (const c of cases.filter((c) => c.name.includes(filter))) {
-    const started = Date.now();
-    const { browser, close } = await h.Launch(c.args || []);
-    try {
-      const page = await Page(browser, server.url);
-      page.server = server;
-      await c.run(page, browser);
-      console.log(`PASS  ${c.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-    } catch (e) {
-      ++failed;
-      console.log(`FAIL  ${c.name}: ${e.message}`);
-    } finally {
-      await close();
-    }
-  }
+  failed = await h.RunCases(cases, filter, (c) => h.Launch(c.args || []), async (c, browser) => {
+    const page = await Page(browser, server.url);
+    page.server = server;
+    await c.run(page, browser);
+  });
 } finally {
   server.stop();
 }
