@@ -1,6 +1,6 @@
 // The page's side of the Win32 subset (web_*.cpp call it through EM_JS): the events gathered
 // for the message queue, the canvases, the dialogs, fullscreen and the pace of the frames.
-// It runs before the module and needs the page's #screen and #status elements.
+// It runs before the module and needs the page's #screen element.
 var WebPage = {
   // [kind, a, b]: 1 key down (virtual key, flags), 2 key up, 3 visibility (hidden), 4 the page
   // is left, 5 fullscreen (on), 6 focus (gained). Flags: 1 repeat, 2 Alt, 4 Shift.
@@ -131,13 +131,20 @@ var WebPage = {
       const onKey = function (e) {
         if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Escape')
           page.answeredWith = e.code;
-        if (e.code === 'Enter' || e.code === 'NumpadEnter') answer(0);
-        else if (e.code === 'Escape') answer(buttons.length - 1);
-        else if (e.code !== 'Tab') return;
-        if (e.code !== 'Tab') {
+        if (e.code === 'Enter' || e.code === 'NumpadEnter') {
+          answer(0);
+        } else if (e.code === 'Escape') {
+          answer(buttons.length - 1);
+        } else if (/^F\d+$/.test(e.code)) {
+          // NOTE: the box is the program's, so the browser's own F1 (help), F3 (find), F5
+          // (reload) and the rest stay held off while it is up, as they are while it runs.
           e.preventDefault();
-          e.stopImmediatePropagation();
+          return;
+        } else {
+          return; // Tab and Space move between and press the buttons, as in a box
         }
+        e.preventDefault();
+        e.stopImmediatePropagation();
       };
       buttons.forEach(function (label, i) {
         const b = document.createElement('button');
@@ -213,11 +220,13 @@ var WebPage = {
     });
   },
 
+  // The end, said where the window was, and in the tab's title.
   ended: function (code) {
     WebPage.over = true;
     WebPage.stats.code = code;
-    const status = document.getElementById('status');
-    status.textContent = '';
+    const screen = WebPage.screen();
+    const end = document.createElement('div');
+    end.className = 'end';
     const line = document.createElement('p');
     line.id = 'ended';
     line.textContent = 'rainfield has ended with exit code ' + code + '.';
@@ -226,8 +235,9 @@ var WebPage = {
     again.id = 'again';
     again.textContent = 'Start again';
     again.addEventListener('click', function () { location.reload(); });
-    status.append(line, again);
-    status.hidden = false;
+    end.append(line, again);
+    screen.append(end);
+    document.title = 'rainfield (ended)';
     again.focus();
   },
 };

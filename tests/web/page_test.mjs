@@ -2,6 +2,9 @@
 // and the canvas's pictures. Usage: node page_test.mjs PAGE_DIR [CASE-SUBSTRING]
 // Skips (77) where the page, Chromium or puppeteer-core is missing, and fails instead under CI.
 import * as h from './harness.mjs';
+import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 
 const Stats = h.Stats;
 
@@ -185,7 +188,16 @@ async function Ended(page) {
     const e = document.getElementById('ended');
     return e ? { text: e.textContent, again: !!document.getElementById('again'),
                  canvases: document.querySelectorAll('#screen canvas').length,
-                 code: WebPage.stats.code, fullscreen: !!document.fullscreenElement } : null;
+                 code: WebPage.stats.code, fullscreen: !!document.fullscreenElement,
+                 title: document.title, ...Where() } : null;
+    // The middle of the ended line within the 512 x 384 box the window had.
+    function Where() {
+      const at = e.getBoundingClientRect(), box = document.getElementById('screen')
+        .getBoundingClientRect();
+      const x = at.left + at.width / 2, y = at.top + at.height / 2;
+      return { at: { x, y }, inWindow: box.width >= 512 && box.height >= 384 &&
+               x > box.left && x < box.right && y > box.top && y < box.bottom };
+    }
   });
 }
 
@@ -197,7 +209,7 @@ async function WaitForEnd(page) {
 
 const cases = [
   { name: 'the start question, with its own caption, text and buttons, before any window',
-    async run(page) {
+    async run(page, browser) {
       const d = await h.WaitForDialog(page, startCaption);
       Check(d.text === startText, `the text "${startText}", not "${d.text}"`);
       Check(JSON.stringify(d.buttons) === '["Yes","No"]', `Yes and No, not ${d.buttons}`);
@@ -205,6 +217,21 @@ const cases = [
       Check(s.canvases === 0, 'no canvas while the question is asked');
       Check((await h.Stats(page)).frames === 0, 'no frame drawn before the answer');
       await page.screenshot({ path: `${outDir}/start-question.png` });
+      // The browser's own F1 (help), F3 (find) and F5 (reload) are held off while it is up:
+      // no other tab, no reload, the question still up and answered by Escape.
+      await page.evaluate(() => {
+        window.prevented = {};
+        window.addEventListener('keydown', (e) => { window.prevented[e.code] = e.defaultPrevented; });
+      });
+      const tabs = (await browser.pages()).length;
+      for (const key of ['F1', 'F3', 'F5']) await h.PressKey(page, key);
+      const prevented = await page.evaluate(() => window.prevented);
+      for (const key of ['F1', 'F3', 'F5'])
+        Check(prevented && prevented[key] === true, `the browser's own ${key} held off`);
+      Check((await browser.pages()).length === tabs, 'no tab opened');
+      Check((await h.Dialog(page))?.caption === startCaption, 'the question still up');
+      await h.PressKey(page, 'Escape');
+      await h.WaitForFrames(page, 5, 'the window drawing after the answer');
     } },
 
   { name: 'Yes gives fullscreen, granted by the browser, the buffer scaled with its shape kept',
@@ -357,6 +384,8 @@ const cases = [
       const e = await WaitForEnd(page);
       Check(e.text === 'rainfield has ended with exit code 0.', `the end, not "${e.text}"`);
       Check(e.again && e.canvases === 0 && e.code === 0, 'no canvas, code 0, Start again');
+      Check(e.title === 'rainfield (ended)', `the title "rainfield (ended)", not "${e.title}"`);
+      Check(e.inWindow, `the end said where the window was, not at ${JSON.stringify(e.at)}`);
       await page.screenshot({ path: `${outDir}/ended.png` });
       await Promise.all([page.waitForNavigation(), page.click('#again')]);
       await h.WaitForDialog(page, startCaption);
@@ -413,6 +442,46 @@ const cases = [
       await h.PressKey(page, 'Enter');
       const e = await WaitForEnd(page);
       Check(e.code === 1 && e.text === 'rainfield has ended with exit code 1.', 'exit code 1');
+    } },
+
+  { name: 'a page that cannot start says why: from a file, without its .wasm, without WebAssembly',
+    async run(page) {
+      const noWasm = mkdtempSync(join(tmpdir(), 'rainfield-page-'));
+      for (const f of ['index.html', 'rainfield.js']) copyFileSync(join(pageDir, f), join(noWasm, f));
+      const served = await h.Serve(noWasm);
+      const ways = [
+        { how: 'opened from a file', url: `file://${resolve(pageDir)}/index.html`,
+          says: /cannot start from a file on disk.*python3 -m http.server/ },
+        { how: 'its .wasm missing', url: served.url, says: /could not load its program.*reload/ },
+        { how: 'no WebAssembly', url: page.server.url, setup: () => { delete window.WebAssembly; },
+          says: /cannot run WebAssembly/ },
+      ];
+      try {
+        for (const way of ways) {
+          const tab = await page.browser().newPage();
+          if (way.setup) await tab.evaluateOnNewDocument(way.setup);
+          const start = Date.now();
+          await tab.goto(way.url);
+          let seen = null;
+          await h.WaitFor(`the page ${way.how} to say why it cannot start`, async () => {
+            seen = await tab.evaluate(() => {
+              const f = document.getElementById('failed');
+              const box = f ? f.getBoundingClientRect() : null;
+              return f ? { text: f.textContent, shown: box.width > 0 && box.height > 0,
+                           title: document.title } : null;
+            });
+            return seen;
+          });
+          Check(way.says.test(seen.text) && seen.shown, `${way.how}: a message matching ` +
+                `${way.says}, shown, not "${seen.text}"`);
+          Check(seen.title === 'rainfield (could not start)', `${way.how}: the title`);
+          console.log(`      ${way.how}: said in ${Date.now() - start} ms`);
+          await tab.close();
+        }
+      } finally {
+        served.stop();
+        rmSync(noWasm, { recursive: true, force: true });
+      }
     } },
 
   { name: '200 F1 switches leave one canvas and one live context, still drawing',
