@@ -38,7 +38,22 @@ var WebPage = {
     return k;
   })(),
 
+  // The keys the program knows, as the strip of buttons beside its window shows them: a
+  // legend for the keyboard, and the keys themselves for a pointer or a finger.
+  stripKeys: [[0x1B, 'Esc', 'end'], [0x70, 'F1', 'fullscreen'], [0x71, 'F2', 'drop'],
+              [0x72, 'F3', 'wireframe'], [0x73, 'F4', 'filled'], [0x74, 'F5', 'blend on'],
+              [0x75, 'F6', 'blend off'], [0x76, 'F7', 'corner normals'],
+              [0x77, 'F8', 'cell normals']],
+  // A held button repeats its key-down as a keyboard does: after 500 ms, then 30 a second.
+  repeatDelay: 500,
+  repeatInterval: 1000 / 30,
+  // The strip's releases held back until the program has drawn a frame after their press, so
+  // that no tap is lost between two looks at its keys: { vk, swaps (at the press) }.
+  releases: [],
+  running: false,
+
   screen: function () { return document.getElementById('screen'); },
+  strip: function () { return document.getElementById('keys'); },
   canvas: function (n) { return document.getElementById('window-' + n); },
 
   start: function () {
@@ -70,6 +85,133 @@ var WebPage = {
       page.events.push([5, document.fullscreenElement ? 1 : 0, 0]);
     });
     if (document.visibilityState === 'hidden') page.events.push([3, 1, 0]);
+    page.makeStrip();
+  },
+
+  makeStrip: function () {
+    const page = WebPage;
+    const strip = document.createElement('div');
+    strip.id = 'keys';
+    strip.setAttribute('role', 'toolbar');
+    strip.setAttribute('aria-label', 'The program\'s keys');
+    page.stripKeys.forEach(function (key) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.tabIndex = -1; // the keyboard's focus stays where the program's keys go
+      b.dataset.key = key[1];
+      const name = document.createElement('b');
+      name.textContent = key[1];
+      const does = document.createElement('span');
+      does.textContent = key[2];
+      b.append(name, does);
+      page.holdButton(b, key[0]);
+      strip.append(b);
+    });
+    // In fullscreen the strip lies over the picture, shown by a tap on it and hidden by the
+    // next: the picture keeps its size, and a touch screen keeps its keys.
+    page.screen().addEventListener('click', function (e) {
+      if (document.fullscreenElement && !strip.contains(e.target))
+        strip.classList.toggle('shown');
+    });
+    document.addEventListener('fullscreenchange', function () {
+      strip.classList.remove('shown');
+      if (document.fullscreenElement) {
+        document.fullscreenElement.append(strip);
+      } else {
+        page.screen().after(strip);
+      }
+    });
+    page.screen().after(strip);
+    page.updateStrip();
+  },
+
+  // Down on press and up on release, as the keyboard gives them; F1 both at the release, inside
+  // the user activation a touch gives only there, as the browser grants fullscreen only inside
+  // one. Pointer events, so mouse, pen and touch alike.
+  holdButton: function (b, vk) {
+    const page = WebPage;
+    let pointer = null;
+    let timer = 0;
+    let pressed = 0; // the swaps at the press
+    const stop = function () {
+      clearTimeout(timer);
+      clearInterval(timer);
+      timer = 0;
+      b.classList.remove('held');
+    };
+    const press = function () {
+      // Two taps between two frames count once, as two key-downs there do.
+      page.releases = page.releases.filter(function (r) {
+        if (r.vk === vk) page.events.push([2, vk, 0]);
+        return r.vk !== vk;
+      });
+      page.events.push([1, vk, 0]);
+      pressed = page.stats.swaps;
+    };
+    const release = function () {
+      page.releases.push({ vk: vk, swaps: pressed });
+      page.deliverReleases();
+    };
+    b.addEventListener('pointerdown', function (e) {
+      // NOTE: without it the button would take the focus, and a mouse's press select text.
+      e.preventDefault();
+      if (pointer !== null || page.stripInert()) return;
+      pointer = e.pointerId;
+      b.setPointerCapture(e.pointerId);
+      b.classList.add('held');
+      if (vk === 0x70) return;
+      press();
+      timer = setTimeout(function () {
+        timer = setInterval(function () { page.events.push([1, vk, 1]); }, page.repeatInterval);
+      }, page.repeatDelay);
+    });
+    b.addEventListener('pointerup', function (e) {
+      if (e.pointerId !== pointer) return;
+      pointer = null;
+      stop();
+      if (page.stripInert()) return;
+      if (vk === 0x70) press();
+      release();
+    });
+    // Taken away (the touch became a scroll, the page lost the pointer): let go, with no F1.
+    b.addEventListener('pointercancel', function (e) {
+      if (e.pointerId !== pointer) return;
+      pointer = null;
+      stop();
+      if (vk !== 0x70 && !page.stripInert()) release();
+    });
+    b.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    page.stopHolding = page.stopHolding || [];
+    page.stopHolding.push(function () {
+      pointer = null;
+      stop();
+    });
+  },
+  stripInert: function () {
+    return !WebPage.running || !!WebPage.dialog || WebPage.over;
+  },
+  // While a dialog is up, or before the program's window and after its end, the strip is
+  // inert: what is held is let go, and releases still held back are the dialog's, as a
+  // keyboard's are.
+  updateStrip: function () {
+    const page = WebPage;
+    const strip = page.strip();
+    if (!strip) return;
+    const inert = page.stripInert();
+    strip.inert = inert;
+    strip.classList.toggle('inert', inert);
+    if (inert) {
+      page.releases = [];
+      (page.stopHolding || []).forEach(function (f) { f(); });
+    }
+  },
+  deliverReleases: function () {
+    const page = WebPage;
+    page.releases = page.releases.filter(function (r) {
+      if (page.stats.swaps <= r.swaps) return true;
+      page.events.push([2, r.vk, 0]);
+      return false;
+    });
   },
 
   makeCanvas: function (n, width, height, title) {
@@ -81,6 +223,8 @@ var WebPage = {
     c.addEventListener('webglcontextlost', function () { ++WebPage.stats.contextsLost; });
     WebPage.screen().appendChild(c);
     document.title = title;
+    WebPage.running = true;
+    WebPage.updateStrip();
   },
   showCanvas: function (n, shown) {
     const c = WebPage.canvas(n);
@@ -125,6 +269,7 @@ var WebPage = {
         window.removeEventListener('keydown', onKey, true);
         backdrop.remove();
         page.dialog = null;
+        page.updateStrip();
         page.stats.answered = performance.now();
         resolve(i);
       };
@@ -155,6 +300,7 @@ var WebPage = {
       });
       window.addEventListener('keydown', onKey, true);
       page.dialog = box;
+      page.updateStrip();
       page.screen().append(backdrop);
       row.firstChild.focus();
     });
@@ -203,6 +349,7 @@ var WebPage = {
       stats.blendOffs += blendOffs - lines;
     }
     stats.frames = frames;
+    WebPage.deliverReleases();
     stats.last = { normals: normals, quads: quads, lines: lines, wireframe: !!wireframe };
     if (frames > 0 && !stats.firstFrame) stats.firstFrame = performance.now();
     if (WebPage.bench) {
@@ -223,6 +370,7 @@ var WebPage = {
   // The end, said where the window was, and in the tab's title.
   ended: function (code) {
     WebPage.over = true;
+    WebPage.updateStrip();
     WebPage.stats.code = code;
     const screen = WebPage.screen();
     const end = document.createElement('div');
