@@ -18,8 +18,9 @@ function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
 }
 
-async function Page(browser, url) {
+async function Page(browser, url, viewport = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   page.warnings = [];
   page.on('console', (m) => {
     if (/too many active webgl contexts/i.test(m.text())) page.warnings.push(m.text());
@@ -171,6 +172,52 @@ async function FramePicture(page) {
     });
   }));
 }
+
+// A button of the strip of keys, pressed by the mouse or a finger and let go after 'hold' ms.
+async function StripPress(page, key, hold, by = 'mouse') {
+  const b = await page.$(`#keys button[data-key="${key}"]`);
+  if (!b) throw new Error(`no ${key} button in the strip`);
+  const box = await b.boundingBox();
+  const x = box.x + box.width / 2, y = box.y + box.height / 2;
+  if (by === 'touch') {
+    const touch = await page.touchscreen.touchStart(x, y);
+    if (hold) await Sleep(hold);
+    await touch.end();
+  } else {
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    if (hold) await Sleep(hold);
+    await page.mouse.up();
+  }
+}
+
+// Where the page's parts lie, in CSS px: the shown canvas, the strip, the dialog and its
+// buttons, and whether anything reaches past the screen.
+async function Layout(page) {
+  return page.evaluate(() => {
+    const Box = (e) => {
+      if (!e) return null;
+      const r = e.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+               height: r.height };
+    };
+    const dialog = document.querySelector('.dialog');
+    return { view: { left: 0, top: 0, right: innerWidth, bottom: innerHeight },
+             canvas: Box(document.querySelector('#screen canvas:not([hidden])')),
+             strip: Box(document.getElementById('keys')),
+             keys: [...document.querySelectorAll('#keys button')].map(Box),
+             dialog: Box(dialog),
+             buttons: dialog ? [...dialog.querySelectorAll('button')].map(Box) : [],
+             cut: dialog ? [...dialog.querySelectorAll('*')].some((e) =>
+               e.scrollWidth > e.clientWidth + 1) : false,
+             scrolls: document.documentElement.scrollWidth > innerWidth ||
+                      document.documentElement.scrollHeight > innerHeight };
+  });
+}
+const Within = (a, b) => a && a.left >= b.left - 0.5 && a.top >= b.top - 0.5 &&
+                         a.right <= b.right + 0.5 && a.bottom <= b.bottom + 0.5;
+const Apart = (a, b) => a.right <= b.left + 0.5 || b.right <= a.left + 0.5 ||
+                        a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
 
 async function LastFrame(page) {
   return (await h.Stats(page)).last;
@@ -484,6 +531,115 @@ const cases = [
       }
     } },
 
+  { name: 'the strip\'s keys act as the keyboard\'s, by mouse and by touch, inert in a dialog',
+    viewport: { width: 1024, height: 768, hasTouch: true },
+    async run(page) {
+      await h.WaitForDialog(page, startCaption);
+      // Inert while the question is up: its F3 does nothing, then or after the answer.
+      await StripPress(page, 'F3', h.keyHold);
+      Check((await h.Dialog(page))?.caption === startCaption, 'the question still up');
+      await (await page.$('.dialog button:last-child')).click();
+      await h.WaitForFrames(page, 10, 'the window drawing after No');
+      let holes = Holes(await FramePicture(page));
+      Check(holes < 0.01, `the surface filled, the strip's F3 in the question lost, not ${holes}`);
+      const focus = () => page.evaluate(() => document.activeElement.tagName);
+      const focused = await focus();
+      // A tap let go at once (0 ms) acts: its release waits for a frame after the press.
+      for (const [key, by, wire] of [['F3', 'mouse', true], ['F4', 'touch', false],
+                                     ['F3', 'touch', true], ['F4', 'mouse', false]]) {
+        await StripPress(page, key, 0, by);
+        await h.WaitForFrames(page, 3);
+        holes = Holes(await FramePicture(page));
+        Check(wire ? holes > 0.05 : holes < 0.01,
+              `${key} tapped by ${by} for 0 ms giving ${wire ? 'wireframe' : 'fill'}, not ` +
+              `${holes} of the surface black`);
+      }
+      Check(await focus() === focused, `the keyboard's focus left where it was (${focused})`);
+      // A held F2 keeps dropping, its key-down repeated as a keyboard repeats it.
+      const b = await (await page.$('#keys button[data-key="F2"]')).boundingBox();
+      await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+      const from = (await Stats(page)).frames;
+      await page.mouse.down();
+      let drops = 0;
+      try {
+        await Sleep(1500);
+        await h.WaitForFrames(page, 25);
+        drops = Drops(await FramePicture(page));
+      } finally {
+        await page.mouse.up();
+      }
+      Check(drops >= 4, `a held F2 dropping again and again, not ${drops} drops in the air`);
+      Check((await Stats(page)).frames > from, 'frames drawn while held');
+      // F1 tapped by a finger: fullscreen, granted within the activation its release gives.
+      await StripPress(page, 'F1', h.keyHold, 'touch');
+      let s = await WaitForShown(page, 'fullscreen after the strip\'s F1',
+                                 (s) => s.fullscreen === 'screen' && s.shown === 1);
+      Check(s.title === 'Drissa v1.1', `the title Drissa v1.1, not ${s.title}`);
+      Check(!(await h.Dialog(page)), 'no windowed-mode offer');
+      // In fullscreen the strip is hidden over the picture, shown by a tap on it.
+      const hidden = await Layout(page);
+      Check(!hidden.strip || hidden.strip.width === 0, 'the strip out of the way in fullscreen');
+      await page.touchscreen.tap(s.viewWidth / 2, s.viewHeight / 3);
+      await h.WaitFor('the strip shown by a tap', async () => (await Layout(page)).strip?.width > 0);
+      const shown = await Layout(page);
+      Check(shown.keys.every((k) => Within(k, shown.view) && k.height >= 44),
+            'every key within the screen and 44 px tall');
+      await StripPress(page, 'F1', h.keyHold, 'touch');
+      s = await WaitForShown(page, 'the window after the strip\'s F1 in fullscreen',
+                             (s) => s.fullscreen === null && s.shown === 1);
+      await h.WaitForFrames(page, 5);
+      await StripPress(page, 'Esc', 0, 'touch');
+      const e = await WaitForEnd(page);
+      Check(e.code === 0, `the strip's Esc ending the program with 0, not ${e.code}`);
+    } },
+
+  { name: 'any screen: the window whole and 4:3 beside its keys, the dialogs within it by touch',
+    async run(page, browser) {
+      const views = [{ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true,
+                       isMobile: true },
+                     { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true,
+                       isMobile: true },
+                     { width: 320, height: 568, deviceScaleFactor: 2, hasTouch: true,
+                       isMobile: true },
+                     { width: 400, height: 300 }, { width: 1024, height: 768, roomy: true }];
+      for (const view of views) {
+        const at = `${view.width} x ${view.height}`;
+        const p = await browser.newPage();
+        try {
+          await p.setViewport(view);
+          await p.goto(page.server.url);
+          await h.WaitForDialog(p, startCaption);
+          let l = await Layout(p);
+          Check(Within(l.dialog, l.view) && !l.cut, `the question within the screen at ${at}`);
+          Check(l.buttons.every((b) => b.height >= 44 && b.width >= 44),
+                `the question's buttons 44 px at least at ${at}`);
+          const no = (await p.$$('.dialog button'))[1];
+          if (view.hasTouch) {
+            await no.tap();
+          } else {
+            await no.click();
+          }
+          await h.WaitForFrames(p, 5, `the window drawing at ${at}`);
+          l = await Layout(p);
+          const ratio = l.canvas.width / l.canvas.height;
+          Check(Within(l.canvas, l.view) && Math.abs(ratio - 4 / 3) < 0.01,
+                `the window whole and 4:3 at ${at}, not ${JSON.stringify(l.canvas)}`);
+          Check(view.roomy ? l.canvas.width === 512 : l.canvas.width < 512,
+                `the window ${view.roomy ? 'at its 512 px' : 'scaled down'} at ${at}, not ` +
+                `${l.canvas.width} px wide`);
+          Check(l.keys.length === 9 && l.keys.every((k) => Within(k, l.view) &&
+                                                        Apart(k, l.canvas) && k.height >= 44),
+                `the nine keys beside the window, within the screen, 44 px tall at ${at}`);
+          Check(!l.scrolls, `nothing past the screen at ${at}`);
+          const share = SurfaceShare(await FramePicture(p));
+          Check(share > 0.1, `the surface drawn at ${at}, not ${share}`);
+          await p.screenshot({ path: `${outDir}/screen-${view.width}x${view.height}.png` });
+        } finally {
+          await p.close();
+        }
+      }
+    } },
+
   { name: '200 F1 switches leave one canvas and one live context, still drawing',
     async run(page) {
       await Start(page, 'Escape');
@@ -516,7 +672,7 @@ const server = await h.Serve(pageDir);
 let failed = 1;
 try {
   failed = await h.RunCases(cases, filter, (c) => h.Launch(c.args || []), async (c, browser) => {
-    const page = await Page(browser, server.url);
+    const page = await Page(browser, server.url, c.viewport);
     page.server = server;
     await c.run(page, browser);
   });
