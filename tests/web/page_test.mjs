@@ -191,6 +191,16 @@ async function StripPress(page, key, hold, by = 'mouse') {
   }
 }
 
+// The value of an expression in the page, evaluated without the user gesture puppeteer's own
+// evaluations carry.
+async function Quietly(page, expression) {
+  page.quiet = page.quiet || (await page.createCDPSession());
+  const r = await page.quiet.send('Runtime.evaluate', { expression, returnByValue: true,
+                                                        userGesture: false });
+  if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
+  return r.result.value;
+}
+
 // Where the page's parts lie, in CSS px: the shown canvas, the strip, the dialog and its
 // buttons, and whether anything reaches past the screen.
 async function Layout(page) {
@@ -536,12 +546,43 @@ const cases = [
     async run(page) {
       await h.WaitForDialog(page, startCaption);
       // Inert while the question is up: its F3 does nothing, then or after the answer.
-      await StripPress(page, 'F3', h.keyHold);
+      await StripPress(page, 'F3', h.keyHold, 'touch');
       Check((await h.Dialog(page))?.caption === startCaption, 'the question still up');
       await (await page.$('.dialog button:last-child')).click();
       await h.WaitForFrames(page, 10, 'the window drawing after No');
       let holes = Holes(await FramePicture(page));
       Check(holes < 0.01, `the surface filled, the strip's F3 in the question lost, not ${holes}`);
+      // F1 tapped by a finger: fullscreen, granted within the activation only its release
+      // gives, once the answer's own has run out.
+      // NOTE: puppeteer's evaluations run as user gestures, which give the page an activation
+      // of their own, so these looks are taken without one.
+      const Look = (expression) => Quietly(page, expression);
+      const button = await (await page.$('#keys button[data-key="F1"]')).boundingBox();
+      await h.WaitFor('the activation of the answer\'s click to run out', () =>
+        Look('!navigator.userActivation.isActive'), 15000);
+      const touch = await page.touchscreen.touchStart(button.x + button.width / 2,
+                                                      button.y + button.height / 2);
+      await Sleep(h.keyHold);
+      await touch.end();
+      await h.WaitFor('fullscreen or the offer after the strip\'s F1', () =>
+        Look(`!!document.fullscreenElement || !!document.querySelector('.dialog')`));
+      const offer = await Look(`document.querySelector('.dialog')?.textContent ?? ''`);
+      Check(!offer, `fullscreen granted, not the dialog "${offer}"`);
+      let s = await WaitForShown(page, 'the fullscreen window',
+                                 (s) => s.fullscreen === 'screen' && s.shown === 1);
+      Check(s.title === 'Drissa v1.1', `the title Drissa v1.1, not ${s.title}`);
+      // In fullscreen the strip is hidden over the picture, shown by a tap on it.
+      const hidden = await Layout(page);
+      Check(!hidden.strip || hidden.strip.width === 0, 'the strip out of the way in fullscreen');
+      await page.touchscreen.tap(s.viewWidth / 2, s.viewHeight / 3);
+      await h.WaitFor('the strip shown by a tap', async () => (await Layout(page)).strip?.width > 0);
+      const shown = await Layout(page);
+      Check(shown.keys.every((k) => Within(k, shown.view) && k.height >= 44),
+            'every key within the screen and 44 px tall');
+      await StripPress(page, 'F1', h.keyHold, 'touch');
+      await WaitForShown(page, 'the window after the strip\'s F1 in fullscreen',
+                         (s) => s.fullscreen === null && s.shown === 1);
+      await h.WaitForFrames(page, 5);
       const focus = () => page.evaluate(() => document.activeElement.tagName);
       const focused = await focus();
       // A tap let go at once (0 ms) acts: its release waits for a frame after the press.
@@ -570,23 +611,6 @@ const cases = [
       }
       Check(drops >= 4, `a held F2 dropping again and again, not ${drops} drops in the air`);
       Check((await Stats(page)).frames > from, 'frames drawn while held');
-      // F1 tapped by a finger: fullscreen, granted within the activation its release gives.
-      await StripPress(page, 'F1', h.keyHold, 'touch');
-      let s = await WaitForShown(page, 'fullscreen after the strip\'s F1',
-                                 (s) => s.fullscreen === 'screen' && s.shown === 1);
-      Check(s.title === 'Drissa v1.1', `the title Drissa v1.1, not ${s.title}`);
-      Check(!(await h.Dialog(page)), 'no windowed-mode offer');
-      // In fullscreen the strip is hidden over the picture, shown by a tap on it.
-      const hidden = await Layout(page);
-      Check(!hidden.strip || hidden.strip.width === 0, 'the strip out of the way in fullscreen');
-      await page.touchscreen.tap(s.viewWidth / 2, s.viewHeight / 3);
-      await h.WaitFor('the strip shown by a tap', async () => (await Layout(page)).strip?.width > 0);
-      const shown = await Layout(page);
-      Check(shown.keys.every((k) => Within(k, shown.view) && k.height >= 44),
-            'every key within the screen and 44 px tall');
-      await StripPress(page, 'F1', h.keyHold, 'touch');
-      s = await WaitForShown(page, 'the window after the strip\'s F1 in fullscreen',
-                             (s) => s.fullscreen === null && s.shown === 1);
       await h.WaitForFrames(page, 5);
       await StripPress(page, 'Esc', 0, 'touch');
       const e = await WaitForEnd(page);
