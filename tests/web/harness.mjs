@@ -204,6 +204,11 @@ export async function WaitForFrames(page, count, what = `${count} more frames`) 
 export async function CanvasPixels(page) {
   const element = await page.$('#screen canvas:not([hidden])');
   if (!element) throw new Error('no canvas shown');
+  return ElementPixels(page, element);
+}
+
+// What the page shows where the element lies, whatever is drawn over it, decoded likewise.
+export async function ElementPixels(page, element) {
   const png = await element.screenshot({ type: 'png' });
   return page.evaluate(async (b64) => {
     const image = new Image();

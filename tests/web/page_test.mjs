@@ -124,6 +124,14 @@ function Drops(pixels) {
   return drops;
 }
 
+// The mean of a picture's red, green and blue.
+function Brightness(pixels) {
+  let sum = 0;
+  for (let i = 0; i < pixels.data.length; i += 4)
+    sum += pixels.data[i] + pixels.data[i + 1] + pixels.data[i + 2];
+  return sum / (3 * pixels.width * pixels.height);
+}
+
 // The share of pixels that differ by more than a little between two pictures.
 function Changed(a, b) {
   let changed = 0;
@@ -217,7 +225,10 @@ async function Layout(page) {
              strip: Box(document.getElementById('keys')),
              keys: [...document.querySelectorAll('#keys button')].map(Box),
              dialog: Box(dialog),
-             buttons: dialog ? [...dialog.querySelectorAll('button')].map(Box) : [],
+             buttons: dialog ? [...dialog.querySelectorAll('button')].map((b) => ({
+               ...Box(b), // and whether a tap in its middle reaches it, nothing over it
+               reached: b.contains(document.elementFromPoint(
+                 (Box(b).left + Box(b).right) / 2, (Box(b).top + Box(b).bottom) / 2)) })) : [],
              cut: dialog ? [...dialog.querySelectorAll('*')].some((e) =>
                e.scrollWidth > e.clientWidth + 1) : false,
              scrolls: document.documentElement.scrollWidth > innerWidth ||
@@ -635,8 +646,13 @@ const cases = [
           await h.WaitForDialog(p, startCaption);
           let l = await Layout(p);
           Check(Within(l.dialog, l.view) && !l.cut, `the question within the screen at ${at}`);
-          Check(l.buttons.every((b) => b.height >= 44 && b.width >= 44),
-                `the question's buttons 44 px at least at ${at}`);
+          Check(l.buttons.every((b) => b.height >= 44 && b.width >= 44 && b.reached),
+                `the question's buttons 44 px at least, nothing over them, at ${at}`);
+          // As the visitor sees them: light buttons, nothing drawn over them.
+          for (const b of await p.$$('.dialog button')) {
+            const face = Brightness(await h.ElementPixels(p, b));
+            Check(face > 150, `the question's buttons seen whole at ${at}, not ${face} bright`);
+          }
           const no = (await p.$$('.dialog button'))[1];
           if (view.hasTouch) {
             await no.tap();
