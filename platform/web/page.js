@@ -48,7 +48,9 @@ var WebPage = {
   repeatDelay: 500,
   repeatInterval: 1000 / 30,
   // The strip's releases held back until the program has drawn a frame after their press, so
-  // that no tap is lost between two looks at its keys: { vk, swaps (at the press) }.
+  // that no tap is lost between two looks at its keys: { vk, swaps and the window shown at the
+  // press }. Queued, they carry the window as a fourth number: closed before the program took
+  // them, they go with it, as a desktop's messages for a window do.
   releases: [],
   running: false,
 
@@ -132,7 +134,7 @@ var WebPage = {
     const page = WebPage;
     let pointer = null;
     let timer = 0;
-    let pressed = 0; // the swaps at the press
+    let pressed = null;
     const stop = function () {
       clearTimeout(timer);
       clearInterval(timer);
@@ -146,10 +148,10 @@ var WebPage = {
         return r.vk !== vk;
       });
       page.events.push([1, vk, 0]);
-      pressed = page.stats.swaps;
+      pressed = { swaps: page.stats.swaps, window: page.shownWindow() };
     };
     const release = function () {
-      page.releases.push({ vk: vk, swaps: pressed });
+      page.releases.push({ vk: vk, swaps: pressed.swaps, window: pressed.window });
       page.deliverReleases();
     };
     b.addEventListener('pointerdown', function (e) {
@@ -209,7 +211,7 @@ var WebPage = {
     const page = WebPage;
     page.releases = page.releases.filter(function (r) {
       if (page.stats.swaps <= r.swaps) return true;
-      page.events.push([2, r.vk, 0]);
+      page.events.push([2, r.vk, 0, r.window]);
       return false;
     });
   },
@@ -231,8 +233,15 @@ var WebPage = {
     if (c) c.hidden = !shown;
   },
   removeCanvas: function (n) {
-    const c = WebPage.canvas(n);
+    const page = WebPage;
+    const c = page.canvas(n);
     if (c) c.remove();
+    page.releases = page.releases.filter(function (r) { return r.window !== n; });
+    page.events = page.events.filter(function (e) { return e[0] !== 2 || e[3] !== n; });
+  },
+  shownWindow: function () {
+    const c = document.querySelector('#screen canvas:not([hidden])');
+    return c ? Number(c.id.slice('window-'.length)) : 0;
   },
   loseContext: function (handle) {
     const context = GL.contexts[handle];

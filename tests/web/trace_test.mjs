@@ -2,7 +2,8 @@
 // page's trace build (tests/support/message_trace.h) goes through the same scripted run, and
 // the messages the shell acts on, as they reached its window procedure, are compared with those
 // Wine gave the Windows trace build in that test's run (wine_trace.txt). Every difference is
-// either mended in the layer or stands below with its reason (and in the README).
+// either mended in the layer or stands below with its reason (and in the README). The run is
+// made twice, its keys given once by the keyboard and once by the page's strip of keys.
 // Usage: node trace_test.mjs WEB_TRACE_DIR
 import * as h from './harness.mjs';
 import { readFileSync } from 'node:fs';
@@ -23,85 +24,102 @@ const wine = readFileSync(fileURLToPath(new URL('wine_trace.txt', import.meta.ur
   .split('\n').filter((l) => l && !l.startsWith('#'));
 
 const server = await h.Serve(traceDir);
-const { browser, close } = await h.Launch();
-const lines = [];
-let seen = 0;
-let failed = false;
-try {
-  const page = await browser.newPage();
-  page.on('console', (m) => {
-    if (/^\d+ WM_/.test(m.text())) lines.push(m.text());
-  });
-  await page.goto(server.url);
-  // In a frame that may not go fullscreen, so that F1 meets the fallback question, as the
-  // desktop run does on a server without the mode.
-  await page.setContent(`<iframe allow="fullscreen 'none'" src="${server.url}"
-                         width="900" height="700"></iframe>`);
-  const frame = await (await page.waitForSelector('iframe')).contentFrame();
 
-  const Traced = (line) => h.WaitFor(`"${line}" in the web trace`, async () => {
-    for (let i = seen; i < lines.length; ++i) {
-      if (lines[i] === line) {
-        seen = i + 1;
-        return true;
+// The scripted run, its keys given by the keyboard or by the strip of keys beside the window
+// (the dialogs answered by the keyboard in both): the messages traced.
+async function ScriptedRun(by) {
+  const { browser, close } = await h.Launch();
+  const lines = [];
+  let seen = 0;
+  try {
+    const page = await browser.newPage();
+    page.on('console', (m) => {
+      if (/^\d+ WM_/.test(m.text())) lines.push(m.text());
+    });
+    await page.goto(server.url);
+    // In a frame that may not go fullscreen, so that F1 meets the fallback question, as the
+    // desktop run does on a server without the mode.
+    await page.setContent(`<iframe allow="fullscreen 'none'" src="${server.url}"
+                           width="900" height="700"></iframe>`);
+    const frame = await (await page.waitForSelector('iframe')).contentFrame();
+
+    const Traced = (line) => h.WaitFor(`"${line}" in the web trace`, async () => {
+      for (let i = seen; i < lines.length; ++i) {
+        if (lines[i] === line) {
+          seen = i + 1;
+          return true;
+        }
       }
+      return false;
+    });
+    const Down = async (key) => {
+      if (by === 'keyboard') return page.keyboard.down(key);
+      const b = await frame.$(`#keys button[data-key="${key === 'Escape' ? 'Esc' : key}"]`);
+      const box = await b.boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+    };
+    const Up = (key) => (by === 'keyboard' ? page.keyboard.up(key) : page.mouse.up());
+    const Press = async (key, opening, seconds) => {
+      const start = Date.now();
+      await Down(key);
+      // The strip's F1 is given at its release.
+      if (key !== 'F1' || by === 'keyboard') await Traced(`${opening} WM_KEYDOWN ${key}`);
+      const left = seconds * 1000 - (Date.now() - start);
+      if (left > 0) await new Promise((r) => setTimeout(r, left));
+      await Up(key);
+    };
+    const Drawn = (title) => h.WaitFor(`a window titled ${title} drawing`, async () => {
+      const s = await frame.evaluate(() => ({ title: document.title, frames: WebPage.stats.frames,
+        shown: !!document.querySelector('#screen canvas:not([hidden])') }));
+      return s.title === title && s.shown && s.frames > 0;
+    });
+
+    await h.WaitForDialog(frame, 'Start FullScreen?');
+    // A click on the dialog's caption gives the frame the keyboard; Escape answers No, and its
+    // release is the dialog's too.
+    await (await frame.$('.dialog .caption')).click();
+    await h.PressKey(page, 'Escape');
+    await Drawn('Purlen 1.2');
+    await h.WaitForFrames(frame, 5, 'the picture to move');
+
+    for (const [key, seconds] of [['F2', 0.5], ['F3', h.keyHold / 1000], ['F4', h.keyHold / 1000],
+                                  ['F7', h.keyHold / 1000], ['F8', h.keyHold / 1000]]) {
+      await Press(key, 1, seconds);
+      await Traced(`1 WM_KEYUP ${key}`);
     }
-    return false;
-  });
-  const Press = async (key, opening, seconds) => {
-    const start = Date.now();
-    await page.keyboard.down(key);
-    await Traced(`${opening} WM_KEYDOWN ${key}`);
-    const left = seconds * 1000 - (Date.now() - start);
-    if (left > 0) await new Promise((r) => setTimeout(r, left));
-    await page.keyboard.up(key);
-    await Traced(`${opening} WM_KEYUP ${key}`);
-  };
-  const Drawn = (title) => h.WaitFor(`a window titled ${title} drawing`, async () => {
-    const s = await frame.evaluate(() => ({ title: document.title, frames: WebPage.stats.frames,
-      shown: !!document.querySelector('#screen canvas:not([hidden])') }));
-    return s.title === title && s.shown && s.frames > 0;
-  });
 
-  await h.WaitForDialog(frame, 'Start FullScreen?');
-  // A click on the dialog's caption gives the frame the keyboard; Escape answers No, and its
-  // release is the dialog's too.
-  await (await frame.$('.dialog .caption')).click();
-  await h.PressKey(page, 'Escape');
-  await Drawn('Purlen 1.2');
-  await h.WaitForFrames(frame, 5, 'the picture to move');
+    // Minimised and restored: the tab hidden behind another and shown again.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await Traced('1 WM_SIZE 0x0 with context');
+    await page.bringToFront();
+    await Traced('1 WM_ACTIVATE minimised=0');
+    await other.close();
 
-  await Press('F2', 1, 0.5);
-  for (const key of ['F3', 'F4', 'F7', 'F8']) await Press(key, 1, h.keyHold / 1000);
+    // F1 closes the window at once, so the key is held until the window has gone.
+    await Down('F1');
+    if (by === 'strip') await Up('F1');
+    await h.WaitFor('the window gone', () =>
+      frame.evaluate(() => !document.querySelector('#screen canvas')));
+    if (by === 'keyboard') await Up('F1');
+    await Traced('1 WM_KEYDOWN F1');
+    await h.WaitForDialog(frame, 'Tovik GL');
+    await h.PressKey(page, 'Enter');
+    await Drawn('Drissa v1.1');
+    await Press('F2', 2, h.keyHold / 1000);
+    await Traced('2 WM_KEYUP F2');
 
-  // Minimised and restored: the tab hidden behind another and shown again.
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await Traced('1 WM_SIZE 0x0 with context');
-  await page.bringToFront();
-  await Traced('1 WM_ACTIVATE minimised=0');
-  await other.close();
-
-  // F1 closes the window at once, so it is held until the window has gone.
-  await page.keyboard.down('F1');
-  await h.WaitFor('the window gone', () =>
-    frame.evaluate(() => !document.querySelector('#screen canvas')));
-  await page.keyboard.up('F1');
-  await Traced('1 WM_KEYDOWN F1');
-  await h.WaitForDialog(frame, 'Tovik GL');
-  await h.PressKey(page, 'Enter');
-  await Drawn('Drissa v1.1');
-  await Press('F2', 2, h.keyHold / 1000);
-
-  await page.keyboard.down('Escape');
-  await h.WaitFor('the program to end', () => frame.evaluate(() => WebPage.stats.code === 0));
-  await page.keyboard.up('Escape');
-} catch (e) {
-  failed = true;
-  console.log(`FAIL  the scripted run: ${e.message}`);
-} finally {
-  await close();
-  server.stop();
+    await Down('Escape');
+    await h.WaitFor('the program to end', () => frame.evaluate(() => WebPage.stats.code === 0));
+    await Up('Escape');
+  } catch (e) {
+    console.log(`FAIL  the scripted run by the ${by}: ${e.message}`);
+    return null;
+  } finally {
+    await close();
+  }
+  return lines;
 }
 
 const without = (line) => line.slice(line.indexOf(' ') + 1);
@@ -121,20 +139,30 @@ const takeOut = (sender, messages) => {
 const withoutDeactivationBeforeMinimise = (messages) => messages.filter((m, i) =>
   !(without(m) === 'WM_ACTIVATE minimised=0' && i + 1 < messages.length &&
     without(messages[i + 1]) === 'WM_SYSCOMMAND SC_MINIMIZE'));
-console.log(`web:\n  ${lines.join('\n  ')}`);
-const web = takeOut('web', withoutDeactivationBeforeMinimise(lines));
-const desktop = takeOut('Wine', withoutDeactivationBeforeMinimise(wine));
-if (!failed && JSON.stringify(web.kept) !== JSON.stringify(desktop.kept)) {
-  failed = true;
-  console.log('FAIL  the sequences differ beyond the accepted list');
-  console.log(`web, accepted differences taken out:\n  ${web.kept.join('\n  ')}`);
-  console.log(`Wine, accepted differences taken out:\n  ${desktop.kept.join('\n  ')}`);
-}
-accepted.forEach((a, i) => {
-  if ((a.sender === 'web' ? web : desktop).taken[i] === 0) {
+let failed = false;
+for (const by of ['keyboard', 'strip']) {
+  const lines = await ScriptedRun(by);
+  if (!lines) {
     failed = true;
-    console.log(`FAIL  ${a.message} no longer shows: take it off the list (${a.reason})`);
+    continue;
   }
-});
-if (!failed) console.log('PASS  the web layer gives the shell what Wine gives it');
+  console.log(`web, by the ${by}:\n  ${lines.join('\n  ')}`);
+  const web = takeOut('web', withoutDeactivationBeforeMinimise(lines));
+  const desktop = takeOut('Wine', withoutDeactivationBeforeMinimise(wine));
+  if (JSON.stringify(web.kept) !== JSON.stringify(desktop.kept)) {
+    failed = true;
+    console.log(`FAIL  the sequences differ beyond the accepted list, by the ${by}`);
+    console.log(`web, accepted differences taken out:\n  ${web.kept.join('\n  ')}`);
+    console.log(`Wine, accepted differences taken out:\n  ${desktop.kept.join('\n  ')}`);
+  }
+  accepted.forEach((a, i) => {
+    if ((a.sender === 'web' ? web : desktop).taken[i] === 0) {
+      failed = true;
+      console.log(`FAIL  ${a.message} no longer shows by the ${by}: take it off the list ` +
+                  `(${a.reason})`);
+    }
+  });
+  if (!failed) console.log(`PASS  the web layer gives the shell what Wine gives it, by the ${by}`);
+}
+server.stop();
 process.exit(failed ? 1 : 0);
