@@ -55,7 +55,10 @@ if (unpacked.status !== 0) {
   process.exit(1);
 }
 const page = join(folder, top);
-const Text = (file) => readFileSync(join(page, file), 'utf8');
+function Text(file) {
+  if (!existsSync(join(page, file))) throw new Error(`${file} in the .zip's folder`);
+  return readFileSync(join(page, file), 'utf8');
+}
 
 const cases = [
   { name: 'the .zip holds the page, its README and the licence in one folder, nothing else',
