@@ -6,7 +6,8 @@
 # make install    install what is missing, build, install under PREFIX (/usr/local), inside
 #                 DESTDIR if given
 # make uninstall  take that installation away again (the same PREFIX and DESTDIR)
-# make package    the Debian package, the tarball and the Windows .zip, in dist/
+# make package    the Debian package, the tarball, the Windows .zip and the web page's .zip,
+#                 in dist/
 # make windows    cross-compile the Windows program (64-bit, and 32-bit alongside)
 # make web        build the web page (index.html, rainfield.js, rainfield.wasm) in build-web/web
 # make bench      install what is missing, build, run the benchmarks
@@ -83,6 +84,7 @@ package: build windows web
 	rm -rf build-web/package && mkdir -p build-web/package/$(WEB_TOP)
 	cp build-web/web/index.html build-web/web/rainfield.js build-web/web/rainfield.wasm \
 	  build-web/package/$(WEB_TOP)/
+	cp build-web/packaging/README.txt build-web/package/$(WEB_TOP)/
 	cp LICENSE build-web/package/$(WEB_TOP)/LICENSE.txt
 	cd build-web/package && cmake -E tar cf ../../dist/$(WEB_TOP).zip --format=zip $(WEB_TOP)
 	cd dist && sha256sum $(WEB_TOP).zip > $(WEB_TOP).zip.sha256

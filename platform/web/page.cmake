@@ -6,6 +6,10 @@ target_link_options(rainfield PRIVATE ${RAINFIELD_WEB_LINK_OPTIONS})
 set_target_properties(rainfield PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web
                                            SUFFIX .js LINK_DEPENDS ${RAINFIELD_WEB_PAGE_JS})
 configure_file(${RAINFIELD_WEB_PAGE} ${CMAKE_BINARY_DIR}/web/index.html COPYONLY)
+# The README of the page's .zip, for a visitor, carrying the version; make package puts it
+# beside the page.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/web-README.txt.in
+               ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY)
 
 option(RAINFIELD_BUILD_TESTS "Build the tests" ON)
 if(RAINFIELD_BUILD_TESTS)

@@ -50,3 +50,10 @@ add_desktop_test(package_test release/package_test.cpp)
 target_compile_definitions(package_test PRIVATE ${release_facts})
 add_test(NAME package COMMAND package_test)
 set_tests_properties(install package PROPERTIES LABELS release)
+
+# The web page's .zip, unpacked, served and opened in headless Chromium through the web tests'
+# harness (tests/web/harness.mjs and its node modules).
+add_test(NAME package_web COMMAND ${RAINFIELD_NODE} ${web_tests}/package_test.mjs
+                                  ${RAINFIELD_DIST_DIR} ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
+set_tests_properties(package_web PROPERTIES LABELS release SKIP_RETURN_CODE 77
+                     WORKING_DIRECTORY ${web_tests})

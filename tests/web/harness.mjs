@@ -32,9 +32,15 @@ export function SkipOrFail(why) {
   process.exit(skipCode);
 }
 
+// The page's build in its folder, Chromium and puppeteer-core.
 export async function Needs(pageDir) {
   if (!existsSync(join(pageDir, 'index.html')) || !existsSync(join(pageDir, 'rainfield.wasm')))
     SkipOrFail(`no web build in ${pageDir} (make web)`);
+  await NeedsBrowser();
+}
+
+// Chromium and puppeteer-core, for a page found another way.
+export async function NeedsBrowser() {
   const found = spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' });
   chromium = found.status === 0 ? found.stdout.trim() : '';
   if (!chromium || spawnSync(chromium, ['--version']).status !== 0) SkipOrFail('no chromium');
