@@ -354,13 +354,10 @@ const cases = [
       await h.WaitForFrames(page, 5);
       const fine = await h.CanvasPixels(page);
       const sharp = SoftBand(fine);
-      let s = await Shown(page);
-      Check(s.width === 1024 && s.height === 768 && s.boxWidth === 512 && s.boxHeight === 384,
-            `a 1024 x 768 buffer shown at 512 x 384, not ${s.width} x ${s.height} at ` +
-            `${s.boxWidth} x ${s.boxHeight}`);
+      const at2 = await Shown(page);
       // A change of DPR with no call of the program's: the viewport is set again for it.
       await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
-      s = await WaitForShown(page, 'the buffer at 512 x 384', (s) => s.width === 512);
+      const s = await WaitForShown(page, 'the buffer at 512 x 384', (s) => s.width === 512);
       await h.WaitForFrames(page, 5);
       const coarse = await h.CanvasPixels(page);
       const soft = SoftBand(ScaledUp(coarse, 2));
@@ -368,6 +365,9 @@ const cases = [
                   `at DPR 2, ${soft.toFixed(2)} of the DPR 1 picture scaled up`);
       Check(sharp <= 0.25 && sharp < soft / 2, `the edges at DPR 2 sharper: a soft band of ` +
             `${sharp.toFixed(2)} device pixels, the DPR 1 picture scaled up ${soft.toFixed(2)}`);
+      Check(at2.width === 1024 && at2.height === 768 && at2.boxWidth === 512 &&
+            at2.boxHeight === 384, `a 1024 x 768 buffer shown at 512 x 384, not ${at2.width} x ` +
+            `${at2.height} at ${at2.boxWidth} x ${at2.boxHeight}`);
       // The surface where it was at DPR 2, the view swung on by some frames (its border moves
       // some 30 pixels in them; a viewport left at 1024 x 768 shows a quarter of the picture
       // at twice the size, the surface's border over 100 pixels off).
