@@ -93,6 +93,15 @@ struct GlState {
     std::array<float, 3> normal{0.0f, 0.0f, 1.0f};
     std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
     GLenum polygonMode = GL_FILL;
+    // The program's window and the canvas's buffer, in device pixels, that it is drawn into
+    // (0 until the layer tells them), the program's viewport in the window's pixels and the
+    // viewport it is on the buffer. Lines are as thick as one of the window's pixels.
+    int clientWidth = 0, clientHeight = 0, bufferWidth = 0, bufferHeight = 0;
+    bool viewportSet = false;
+    bool viewportStale = false; // the buffer changed while another state was current
+    std::array<int, 4> viewport{};
+    std::array<int, 4> deviceViewport{};
+    float lineWidth = 1.0f;
     // Inside glBegin/glEnd: the primitive and the vertices of the one not yet complete.
     GLenum primitive = 0;
     bool inside = false;
@@ -120,6 +129,10 @@ constexpr int batchCapacity = 98304;
 std::array<Vertex, batchCapacity> batch{};
 int batchCount = 0;
 GLenum batchPrimitive = webglTriangles;
+
+// One row of the buffer, for glReadPixels from a buffer larger than the window.
+constexpr int widestBuffer = 8192;
+std::array<unsigned char, 4 * widestBuffer> bufferRow{};
 
 Matrix Multiply(const Matrix &a, const Matrix &b) {
     Matrix m{};
@@ -290,14 +303,84 @@ Vertex MakeVertex(GlState &s, float x, float y, float z) {
     return v;
 }
 
+// A window coordinate on the buffer: 'size' window pixels span 'to' device pixels.
+int OnBuffer(int v, int size, int to) {
+    return static_cast<int>(std::lround(static_cast<double>(v) * to / size));
+}
+
+// The program's viewport (the whole window until it sets one) on the buffer.
+void ApplyViewport(GlState &s) {
+    s.viewportStale = false;
+    if (s.clientWidth <= 0 || s.clientHeight <= 0) {
+        s.deviceViewport = s.viewport;
+    } else {
+        const std::array<int, 4> v =
+            s.viewportSet ? s.viewport : std::array<int, 4>{0, 0, s.clientWidth, s.clientHeight};
+        const int left = OnBuffer(v[0], s.clientWidth, s.bufferWidth);
+        const int bottom = OnBuffer(v[1], s.clientHeight, s.bufferHeight);
+        s.deviceViewport = {left, bottom,
+                            OnBuffer(v[0] + v[2], s.clientWidth, s.bufferWidth) - left,
+                            OnBuffer(v[1] + v[3], s.clientHeight, s.bufferHeight) - bottom};
+    }
+    const auto &d = s.deviceViewport;
+    emscripten_glViewport(d[0], d[1], d[2], d[3]);
+}
+
+Vertex Between(const Vertex &a, const Vertex &b, float t) {
+    Vertex v{};
+    v.x = a.x + (b.x - a.x) * t;
+    v.y = a.y + (b.y - a.y) * t;
+    v.z = a.z + (b.z - a.z) * t;
+    v.w = a.w + (b.w - a.w) * t;
+    v.r = a.r + (b.r - a.r) * t;
+    v.g = a.g + (b.g - a.g) * t;
+    v.b = a.b + (b.b - a.b) * t;
+    v.a = a.a + (b.a - a.a) * t;
+    return v;
+}
+
+// A line. NOTE: WebGL mostly draws lines one device pixel wide whatever glLineWidth asks, so on
+// a buffer larger than the window a line is a quad as wide as one of the window's pixels across
+// its direction on the screen, clipped first to the near plane, where its ends' division by w
+// would fail.
+void EmitLine(const GlState &s, Vertex a, Vertex b) {
+    if (s.lineWidth <= 1.0f) {
+        Vertex *out = Reserve(GL_LINES, 2);
+        out[0] = a;
+        out[1] = b;
+        return;
+    }
+    const float nearA = a.z + a.w, nearB = b.z + b.w;
+    if (nearA < 0.0f && nearB < 0.0f) return;
+    if (nearA < 0.0f) a = Between(a, b, nearA / (nearA - nearB));
+    if (nearB < 0.0f) b = Between(b, a, nearB / (nearB - nearA));
+    if (a.w <= 0.0f || b.w <= 0.0f) return;
+    // The line's direction in device pixels, and half its width across it in clip space.
+    const float halfWidth = 0.5f * static_cast<float>(s.deviceViewport[2]),
+                halfHeight = 0.5f * static_cast<float>(s.deviceViewport[3]);
+    const float dx = (b.x / b.w - a.x / a.w) * halfWidth, dy = (b.y / b.w - a.y / a.w) * halfHeight;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0.0f || halfWidth <= 0.0f || halfHeight <= 0.0f) return;
+    const float across = 0.5f * s.lineWidth / length;
+    const float ox = -dy * across / halfWidth, oy = dx * across / halfHeight;
+    Vertex corners[4] = {a, a, b, b};
+    const float sides[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+    for (int k = 0; k < 4; ++k) {
+        corners[k].x += sides[k] * ox * corners[k].w;
+        corners[k].y += sides[k] * oy * corners[k].w;
+    }
+    Vertex *out = Reserve(webglTriangles, 6);
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k)
+        out[k] = corners[order[k]];
+}
+
 void EmitQuad(const GlState &s) {
     const auto &c = s.corners;
     if (s.polygonMode == GL_LINE) {
         // The quad's own edges; the diagonal of its split is not drawn.
-        Vertex *out = Reserve(GL_LINES, 8);
-        const int edges[8] = {0, 1, 1, 2, 2, 3, 3, 0};
-        for (int k = 0; k < 8; ++k)
-            out[k] = c[static_cast<std::size_t>(edges[k])];
+        for (std::size_t k = 0; k < 4; ++k)
+            EmitLine(s, c[k], c[(k + 1) % 4]);
         return;
     }
     // NOTE: split as Mesa splits it, 0-1-2 then 0-2-3; the other diagonal shades differently.
@@ -368,6 +451,29 @@ void MakeGlStateCurrent(int state) {
     current = (state >= 0 && state < maxGlStates && states[static_cast<std::size_t>(state)].used)
                   ? &states[static_cast<std::size_t>(state)]
                   : nullptr;
+    if (current && current->viewportStale) ApplyViewport(*current);
+}
+
+void SetGlBuffer(int state, int clientWidth, int clientHeight, int bufferWidth, int bufferHeight) {
+    if (state < 0 || state >= maxGlStates || clientWidth <= 0 || clientHeight <= 0 ||
+        bufferWidth <= 0 || bufferHeight <= 0)
+        return;
+    GlState &s = states[static_cast<std::size_t>(state)];
+    if (!s.used || (s.clientWidth == clientWidth && s.clientHeight == clientHeight &&
+                    s.bufferWidth == bufferWidth && s.bufferHeight == bufferHeight))
+        return;
+    if (current == &s) Flush();
+    s.clientWidth = clientWidth;
+    s.clientHeight = clientHeight;
+    s.bufferWidth = bufferWidth;
+    s.bufferHeight = bufferHeight;
+    s.lineWidth = 0.5f * (static_cast<float>(bufferWidth) / static_cast<float>(clientWidth) +
+                          static_cast<float>(bufferHeight) / static_cast<float>(clientHeight));
+    if (current == &s) {
+        ApplyViewport(s);
+    } else {
+        s.viewportStale = true;
+    }
 }
 
 void DeleteGlState(int state) {
@@ -417,9 +523,7 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         s.pending = 0;
     } else if (s.primitive == GL_LINES && s.pending == 2) {
         ++counting.lines;
-        Vertex *out = Reserve(GL_LINES, 2);
-        out[0] = s.corners[0];
-        out[1] = s.corners[1];
+        EmitLine(s, s.corners[0], s.corners[1]);
         s.pending = 0;
     } else if (s.primitive != GL_QUADS && s.primitive != GL_LINES) {
         s.pending = 0; // a primitive the subset does not draw
@@ -500,7 +604,9 @@ void glDepthFunc(GLenum function) {
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (!current) return;
     Flush();
-    emscripten_glViewport(x, y, width, height);
+    current->viewport = {x, y, width, height};
+    current->viewportSet = true;
+    ApplyViewport(*current);
 }
 
 void glMatrixMode(GLenum mode) {
@@ -563,9 +669,30 @@ void glMultMatrixd(const GLdouble *matrix) {
 
 void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                   GLvoid *pixels) {
-    if (!current || format != GL_RGBA || type != GL_UNSIGNED_BYTE) return;
+    if (!current || format != GL_RGBA || type != GL_UNSIGNED_BYTE || !pixels) return;
     Flush();
-    emscripten_glReadPixels(x, y, width, height, format, type, pixels);
+    const GlState &s = *current;
+    if (s.clientWidth <= 0 ||
+        (s.bufferWidth == s.clientWidth && s.bufferHeight == s.clientHeight) ||
+        s.bufferWidth > widestBuffer) {
+        emscripten_glReadPixels(x, y, width, height, format, type, pixels);
+        return;
+    }
+    // The window's pixels on a buffer of another size: each the buffer's pixel under its centre.
+    auto *out = static_cast<unsigned char *>(pixels);
+    const auto Under = [](int v, int size, int to) {
+        return static_cast<int>(std::floor((static_cast<double>(v) + 0.5) * to / size));
+    };
+    for (int row = 0; row < height; ++row) {
+        emscripten_glReadPixels(0, Under(y + row, s.clientHeight, s.bufferHeight), s.bufferWidth, 1,
+                                format, type, bufferRow.data());
+        for (int column = 0; column < width; ++column) {
+            const int from = Under(x + column, s.clientWidth, s.bufferWidth);
+            const bool inside = from >= 0 && from < s.bufferWidth;
+            for (int c = 0; c < 4; ++c)
+                *out++ = inside ? bufferRow[static_cast<std::size_t>(4 * from + c)] : 0;
+        }
+    }
 }
 
 void glFinish() {

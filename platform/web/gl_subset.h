@@ -13,6 +13,11 @@ int CreateGlState();
 void MakeGlStateCurrent(int state);
 // Forgets a state whose WebGL context is going away; its WebGL objects go with the context.
 void DeleteGlState(int state);
+// The canvas's buffer of a state's context, in device pixels, against the program's window
+// (its client size): the program's glViewport is mapped onto the buffer, and set again here
+// when the buffer changes; lines are drawn as thick as one of the window's pixels, and
+// glReadPixels reads the window's pixels. Nothing is done while the sizes stay the same.
+void SetGlBuffer(int state, int clientWidth, int clientHeight, int bufferWidth, int bufferHeight);
 // Draws what is batched, as the buffer swap needs.
 void FlushGl();
 // What the last frame finished (up to the latest glClear with the colour bit) was made of, and

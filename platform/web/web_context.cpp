@@ -3,6 +3,7 @@
 #include "gl_subset.h"
 #include "web_platform.h"
 
+#include <array>
 #include <cstdio>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -23,6 +24,22 @@ EM_JS(void, WebLoseContext, (int handle), { WebPage.loseContext(handle); });
 EM_ASYNC_JS(void, WebNextFrame,
             (int frames, int normals, int quads, int lines, int wireframe, int ons, int offs),
             { await WebPage.nextFrame(frames, normals, quads, lines, wireframe, ons, offs); });
+// The canvas's buffer made the size the page wants for it; its size, or 0 for no canvas.
+EM_JS(int, WebFitCanvas, (int number, int *size), {
+    const fitted = WebPage.fitCanvas(number);
+    if (!fitted) return 0;
+    HEAP32[(size >> 2) + 0] = fitted[0];
+    HEAP32[(size >> 2) + 1] = fitted[1];
+    return 1;
+});
+
+void FitBuffer(WindowRecord *window) {
+    std::array<int, 2> size{};
+    if (!window || !WebFitCanvas(CanvasOf(window), size.data())) return;
+    const RenderContextRecord *rc = layer.currentContext;
+    if (rc && rc->window == window)
+        SetGlBuffer(rc->glState, window->clientWidth, window->clientHeight, size[0], size[1]);
+}
 
 extern "C" {
 
@@ -131,6 +148,7 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
     }
     MakeGlStateCurrent(rc->glState);
     layer.currentContext = rc;
+    FitBuffer(w);
     return TRUE;
 }
 
@@ -152,7 +170,8 @@ BOOL wglDeleteContext(HGLRC renderContext) {
 }
 
 BOOL SwapBuffers(HDC deviceContext) {
-    if (!WindowOfDeviceContext(deviceContext)) {
+    WindowRecord *w = WindowOfDeviceContext(deviceContext);
+    if (!w) {
         Fail("SwapBuffers", "not a device context");
         return FALSE;
     }
@@ -162,6 +181,8 @@ BOOL SwapBuffers(HDC deviceContext) {
     WebNextFrame(static_cast<int>(c.frames), static_cast<int>(c.normals), static_cast<int>(c.quads),
                  static_cast<int>(c.lines), c.wireframe ? 1 : 0, static_cast<int>(c.blendOns),
                  static_cast<int>(c.blendOffs));
+    // Between frames, the buffer follows the picture's size on the screen.
+    FitBuffer(w);
     return TRUE;
 }
 

@@ -7,8 +7,11 @@
 //                        of the class exists.
 //   LoadIconA/CursorA    one stock icon and one stock cursor: the page shows neither.
 //   AdjustWindowRectEx   the desktop layer's fixed frame metrics, so that sizes come out alike.
-//   CreateWindowExA      a canvas of the client size in the page's screen element (#screen); its
-//                        title becomes the page's title. WM_NCCREATE and WM_CREATE during
+//   CreateWindowExA      a canvas of the client size in CSS pixels in the page's screen element
+//                        (#screen); its buffer follows the device pixels of the picture as
+//                        shown (page.js), and the GL subset maps the program's viewport onto
+//                        it, so the program still sees its client size. Its title becomes the
+//                        page's title. WM_NCCREATE and WM_CREATE during
 //                        creation, WM_SIZE and WM_MOVE with the first showing. Ignored: the
 //                        place, the extended style, the parent, the instance and the parameter.
 //   ShowWindow           SW_HIDE hides the canvas; every other command shows and activates.
@@ -27,11 +30,11 @@
 //                        text and buttons; Return answers with the first button, Escape with
 //                        the last; the program waits for the answer (ASYNCIFY). No icons.
 //   ChangeDisplaySettingsA  any mode as the Fullscreen API on the screen element, successful
-//                        only once the browser has granted it; the buffer keeps its size and is
-//                        scaled to the screen with its shape kept. The Esc key is then held for
-//                        the page (Keyboard Lock), where the browser has it. NULL leaves
-//                        fullscreen. The browser may leave fullscreen by itself: the program
-//                        then goes on in the page.
+//                        only once the browser has granted it; the picture is scaled to the
+//                        screen with its shape kept, its buffer at the device pixels it covers. The
+//                        Esc key is then held for the page (Keyboard Lock), where the browser has
+//                        it. NULL leaves fullscreen. The browser may leave fullscreen by itself:
+//                        the program then goes on in the page.
 //   ShowCursor           the display counter; the pointer is hidden over the screen element
 //                        while it is below 0.
 //   ChoosePixelFormat    format 1, double-buffered RGBA with a depth buffer, for any RGBA
@@ -88,6 +91,10 @@ bool TakeMessage(MSG &message, bool remove);
 // the shared one (MakeActive, MakeInactive).
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);
+
+// web_context.cpp: the window's canvas given the buffer size the page wants for it (its
+// device pixels on the screen), and the GL subset state of its current context told of it.
+void FitBuffer(WindowRecord *window);
 
 // web_message.cpp: the page's events as window messages.
 // Takes every event the page has gathered and turns it into messages; how many there were.

@@ -185,6 +185,7 @@ BOOL ShowWindow(HWND window, int command) {
         return wasShown;
     }
     WebShowCanvas(CanvasOf(w), 1);
+    FitBuffer(w);
     w->shown = true;
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
     MakeActive(w);

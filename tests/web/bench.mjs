@@ -1,5 +1,6 @@
 // The web page's figures (reported, not gates): frames per second uncapped, filled and in
-// wireframe, beside the Linux program's on the same machine; the time from opening the page to
+// wireframe, in the window at DPR 1 and 2 and fullscreen at 1920 x 1080 (at DPR 2 its buffer
+// at the cap), beside the Linux program's on the same machine; the time from opening the page to
 // the start question and from the answer to the first frame; the download size, gzipped.
 // Usage: node bench.mjs PAGE_DIR LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
 import * as h from './harness.mjs';
@@ -39,23 +40,46 @@ try {
   console.log(`start question ${median(asked).toFixed(0)} ms after opening the page; first ` +
               `frame ${median(first).toFixed(0)} ms after the answer (medians of 5)`);
 
-  // Uncapped: the page's bench mode paces the frames by the event loop, not the display.
-  const page = await browser.newPage();
-  await page.goto(server.url + '?bench');
-  await h.WaitForDialog(page, 'Start FullScreen?');
-  await page.keyboard.press('Escape');
-  await h.WaitForFrames(page, 30);
-  const rate = () => page.evaluate(() => new Promise((resolve) => {
-    const from = WebPage.stats.frames, at = performance.now();
-    setTimeout(() => resolve((WebPage.stats.frames - from) * 1000 / (performance.now() - at)),
-               3000);
-  }));
-  const filled = await rate();
-  await h.PressKey(page, 'F3');
-  await h.WaitFor('wireframe', async () => (await h.Stats(page)).last.wireframe);
-  const wire = await rate();
-  console.log(`page, uncapped: filled ${filled.toFixed(1)} frames/s, wireframe ${wire.toFixed(1)}`);
-  await page.close();
+  // Uncapped: the page's bench mode paces the frames by the event loop, not the display. The
+  // window at DPR 1 and 2, and fullscreen on a 1920 x 1080 screen, each with its buffer.
+  const Rates = async (view, key) => {
+    const page = await browser.newPage();
+    await page.setViewport(view);
+    await page.goto(server.url + '?bench');
+    await h.WaitForDialog(page, 'Start FullScreen?');
+    await page.keyboard.press(key);
+    await h.WaitForFrames(page, 30);
+    const rate = () => page.evaluate(() => new Promise((resolve) => {
+      const from = WebPage.stats.frames, at = performance.now();
+      setTimeout(() => resolve((WebPage.stats.frames - from) * 1000 / (performance.now() - at)),
+                 3000);
+    }));
+    const filled = await rate();
+    await h.PressKey(page, 'F3');
+    await h.WaitFor('wireframe', async () => (await h.Stats(page)).last.wireframe);
+    const wire = await rate();
+    const buffer = await page.evaluate(() => {
+      const c = document.querySelector('#screen canvas:not([hidden])');
+      return `${c.width} x ${c.height}`;
+    });
+    await page.close();
+    return { filled, wire, buffer };
+  };
+  const window1 = await Rates({ width: 1024, height: 768, deviceScaleFactor: 1 }, 'Escape');
+  const { filled, wire } = window1;
+  const pace = (r) => `filled ${r.filled.toFixed(1)} frames/s, wireframe ${r.wire.toFixed(1)} ` +
+                      `(buffer ${r.buffer})`;
+  console.log(`page, uncapped, window at DPR 1: ${pace(window1)}`);
+  for (const [what, view, key] of [
+    ['window at DPR 2', { width: 1024, height: 768, deviceScaleFactor: 2 }, 'Escape'],
+    ['fullscreen at 1920 x 1080', { width: 1920, height: 1080, deviceScaleFactor: 1 }, 'Enter'],
+    ['fullscreen at 1920 x 1080, DPR 2', { width: 1920, height: 1080, deviceScaleFactor: 2 },
+     'Enter']]) {
+    const r = await Rates(view, key);
+    const keeps = Math.min(r.filled, r.wire) >= 60 ? 'keeps' : 'does not keep';
+    console.log(`page, uncapped, ${what}: ${pace(r)}, ${(r.filled / filled).toFixed(2)} and ` +
+                `${(r.wire / wire).toFixed(2)} of the DPR 1 window's; ${keeps} pace with 60 Hz`);
+  }
 
   // The frames builds of both platforms, under the same rain.
   let linux = null;

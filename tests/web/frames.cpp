@@ -4,7 +4,8 @@
 //   240 with no normals,
 // with a drop placed before every other frame from frame 60 on, as a held F2 places them, so
 // that each frame kept shows some ten drops in the air besides the timer's,
-// as 512 x 384 RGBA rows from the bottom: on Linux into RAINFIELD_FRAMES_DIR/frame-<k>.rgba, on
+// as 512 x 384 RGBA rows from the bottom (glReadPixels reads the program's pixels whatever the
+// buffer's size): on Linux into RAINFIELD_FRAMES_DIR/frame-<k>.rgba, on
 // the web to the page (WebPage.captures). At the end it prints the frame rates it saw, filled
 // (frames 20 to 120) and in wireframe (120 to 160), for the benchmark.
 #include "render.h"
@@ -22,9 +23,13 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 
+// With the size of the canvas's buffer that the frame was read from.
 EM_JS(void, FramesKeep, (const unsigned char *pixels, int size), {
+    const c = document.querySelector('#screen canvas:not([hidden])');
     WebPage.captures = WebPage.captures || [];
     WebPage.captures.push(HEAPU8.slice(pixels, pixels + size));
+    WebPage.captureBuffers = WebPage.captureBuffers || [];
+    WebPage.captureBuffers.push(c.width + ' x ' + c.height);
 });
 #endif
 

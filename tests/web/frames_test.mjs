@@ -1,6 +1,8 @@
 // The page's frames held against the Linux program's at the same frame numbers, both fed the same
 // rain and clock (the frames builds: same_rain.h, frames.cpp): filled, wireframe, a normal per
-// cell and no normals; the drops' pixels apart from the rest, each with a bound of its own. Usage: node frames_test.mjs LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
+// cell and no normals; the drops' pixels apart from the rest, each with a bound of its own; the
+// page at DPR 1 and at DPR 2, its 1024 x 768 picture read back at the program's 512 x 384.
+// Usage: node frames_test.mjs LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
 import * as h from './harness.mjs';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
@@ -18,6 +20,10 @@ const tolerance = 2;
 // 3,307 filled). Lines are rasterised a little differently by SwiftShader and llvmpipe, and the
 // wireframe shows each ripple as many lines.
 const bounds = [100, 3500, 600, 100];
+// At DPR 2 (6,411, 10,822, 5,913 and 233 here): the pixel of the buffer under each of the
+// window's lies a quarter of a window pixel off its centre, where the shading of the ripples
+// has moved on, and the wireframe's lines are quads two device pixels wide, not lines.
+const dpr2Bounds = [8500, 14500, 8000, 400];
 
 const [program, webDir] = process.argv.slice(2);
 if (!program || !existsSync(program)) h.SkipOrFail(`no Linux frames program ${program}`);
@@ -49,20 +55,29 @@ try {
   rmSync(dir, { recursive: true, force: true });
 }
 
+// The page at each device scale: at 2 its buffer is 1024 x 768, and glReadPixels gives the
+// program's 512 x 384 picture of it, a pixel of the buffer under each of the window's.
+const scales = [{ dpr: 1, buffer: '512 x 384', bounds },
+                { dpr: 2, buffer: '1024 x 768', bounds: dpr2Bounds }];
 const server = await h.Serve(webDir);
 const { browser, close } = await h.Launch();
-let web = [];
 try {
-  const page = await browser.newPage();
-  await page.goto(server.url);
-  await h.WaitFor('the page to keep its four frames and end', () =>
-    page.evaluate(() => (WebPage.captures || []).length === 4 && WebPage.stats.code === 0));
-  const encoded = await page.evaluate(() => WebPage.captures.map((c) => {
-    let s = '';
-    for (let i = 0; i < c.length; i += 32768) s += String.fromCharCode(...c.subarray(i, i + 32768));
-    return btoa(s);
-  }));
-  web = encoded.map((e) => Buffer.from(e, 'base64'));
+  for (const scale of scales) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: scale.dpr });
+    await page.goto(server.url);
+    await h.WaitFor(`the page at DPR ${scale.dpr} to keep its four frames and end`, () =>
+      page.evaluate(() => (WebPage.captures || []).length === 4 && WebPage.stats.code === 0));
+    const kept = await page.evaluate(() => ({ buffers: WebPage.captureBuffers,
+      frames: WebPage.captures.map((c) => {
+        let s = '';
+        for (let i = 0; i < c.length; i += 32768) s += String.fromCharCode(...c.subarray(i, i + 32768));
+        return btoa(s);
+      }) }));
+    scale.web = kept.frames.map((e) => Buffer.from(e, 'base64'));
+    scale.buffers = kept.buffers;
+    await page.close();
+  }
 } finally {
   await close();
   server.stop();
@@ -104,36 +119,43 @@ const dropShare = 0.1;
 const fewestDrops = 80;
 
 let failed = 0;
-for (let k = 0; k < modes.length; ++k) {
-  const a = linux[k], b = web[k];
-  const dropsA = DropMask(a), dropsB = DropMask(b);
-  let differing = 0, largest = 0, sum = 0, lit = 0;
-  let drops = 0, webDrops = 0;
-  const atLeast = [0, 0, 0, 0, 0];
-  for (let i = 0; i < width * height * 4; i += 4) {
-    drops += dropsA[i / 4];
-    webDrops += dropsB[i / 4];
-    // The drops are held to a bound of their own, below.
-    if (dropsA[i / 4] || dropsB[i / 4]) continue;
-    let d = 0;
-    for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(a[i + c] - b[i + c]));
-    if (d > tolerance) ++differing;
-    [0, 1, 2, 4, 8].forEach((t, j) => { if (d > t) ++atLeast[j]; });
-    largest = Math.max(largest, d);
-    sum += d;
-    if (a[i + 2] > 40) ++lit;
+for (const { dpr, buffer, bounds, web, buffers } of scales) {
+  const read = buffers.every((b) => b === buffer);
+  if (!read) ++failed;
+  console.log(`${read ? 'PASS' : 'FAIL'}  DPR ${dpr}: the frames read from buffers of ` +
+              `${buffers.join(', ')} (${buffer} wanted)`);
+  for (let k = 0; k < modes.length; ++k) {
+    const a = linux[k], b = web[k];
+    const dropsA = DropMask(a), dropsB = DropMask(b);
+    let differing = 0, largest = 0, sum = 0, lit = 0;
+    let drops = 0, webDrops = 0;
+    const atLeast = [0, 0, 0, 0, 0];
+    for (let i = 0; i < width * height * 4; i += 4) {
+      drops += dropsA[i / 4];
+      webDrops += dropsB[i / 4];
+      // The drops are held to a bound of their own, below.
+      if (dropsA[i / 4] || dropsB[i / 4]) continue;
+      let d = 0;
+      for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(a[i + c] - b[i + c]));
+      if (d > tolerance) ++differing;
+      [0, 1, 2, 4, 8].forEach((t, j) => { if (d > t) ++atLeast[j]; });
+      largest = Math.max(largest, d);
+      sum += d;
+      if (a[i + 2] > 40) ++lit;
+    }
+    const missing = Unmatched(dropsA, dropsB), extra = Unmatched(dropsB, dropsA);
+    const dropBound = Math.floor(dropShare * drops);
+    const ok = differing <= bounds[k] && lit > width * height / 20;
+    const dropsOk = drops >= fewestDrops && missing <= dropBound && extra <= dropBound;
+    if (!ok || !dropsOk) ++failed;
+    const mode = `DPR ${dpr}, ${modes[k]}`;
+    console.log(`${ok ? 'PASS' : 'FAIL'}  ${mode}: ${differing} of ${width * height} pixels ` +
+                `differ by more than ${tolerance} (bound ${bounds[k]}); largest difference ` +
+                `${largest}, mean ${(sum / (width * height)).toFixed(3)}; ${lit} pixels lit; ` +
+                `beyond 0, 1, 2, 4, 8: ${atLeast.join(', ')}`);
+    console.log(`${dropsOk ? 'PASS' : 'FAIL'}  ${mode}, the drops: ${drops} drop pixels ` +
+                `(at least ${fewestDrops}), the page's ${webDrops}; ${missing} not on the page ` +
+                `and ${extra} not in the Linux frame, within a pixel (bound ${dropBound} each)`);
   }
-  const missing = Unmatched(dropsA, dropsB), extra = Unmatched(dropsB, dropsA);
-  const dropBound = Math.floor(dropShare * drops);
-  const ok = differing <= bounds[k] && lit > width * height / 20;
-  const dropsOk = drops >= fewestDrops && missing <= dropBound && extra <= dropBound;
-  if (!ok || !dropsOk) ++failed;
-  console.log(`${ok ? 'PASS' : 'FAIL'}  ${modes[k]}: ${differing} of ${width * height} pixels ` +
-              `differ by more than ${tolerance} (bound ${bounds[k]}); largest difference ` +
-              `${largest}, mean ${(sum / (width * height)).toFixed(3)}; ${lit} pixels lit; ` +
-              `beyond 0, 1, 2, 4, 8: ${atLeast.join(', ')}`);
-  console.log(`${dropsOk ? 'PASS' : 'FAIL'}  ${modes[k]}, the drops: ${drops} drop pixels ` +
-              `(at least ${fewestDrops}), the page's ${webDrops}; ${missing} not on the page ` +
-              `and ${extra} not in the Linux frame, within a pixel (bound ${dropBound} each)`);
 }
 process.exit(failed ? 1 : 0);

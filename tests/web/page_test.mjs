@@ -18,9 +18,10 @@ function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
 }
 
-async function Page(browser, url, viewport = null) {
+// A page of the view given ({ width, height, deviceScaleFactor }), or of the browser's own.
+async function Page(browser, url, view) {
   const page = await browser.newPage();
-  if (viewport) await page.setViewport(viewport);
+  if (view) await page.setViewport(view);
   page.warnings = [];
   page.on('console', (m) => {
     if (/too many active webgl contexts/i.test(m.text())) page.warnings.push(m.text());
@@ -39,8 +40,8 @@ async function Shown(page) {
              fullscreen: document.fullscreenElement ? document.fullscreenElement.id : null,
              width: c ? c.width : 0, height: c ? c.height : 0,
              boxWidth: box ? box.width : 0, boxHeight: box ? box.height : 0,
-             fit: c ? getComputedStyle(c).objectFit : '',
-             viewWidth: innerWidth, viewHeight: innerHeight,
+             boxLeft: box ? box.left : 0, boxTop: box ? box.top : 0,
+             viewWidth: innerWidth, viewHeight: innerHeight, scale: devicePixelRatio,
              // The pointer the visitor sees over the middle of the picture.
              pointer: box ? getComputedStyle(document.elementFromPoint(
                box.left + box.width / 2, box.top + box.height / 2)).cursor : '' };
@@ -69,6 +70,64 @@ function SurfaceShare(pixels) {
     if (Lit(d, i)) ++lit;
   }
   return lit / (pixels.width * pixels.height);
+}
+
+// The lit surface's extent: { left, right, top, bottom }.
+function Extent(pixels) {
+  const e = { left: pixels.width, right: -1, top: pixels.height, bottom: -1 };
+  for (let i = 0; i < pixels.data.length; i += 4) {
+    if (!Lit(pixels.data, i)) continue;
+    const x = (i / 4) % pixels.width, y = Math.floor(i / 4 / pixels.width);
+    Object.assign(e, { left: Math.min(e.left, x), right: Math.max(e.right, x),
+                       top: Math.min(e.top, y), bottom: Math.max(e.bottom, y) });
+  }
+  return e;
+}
+
+// The mean width, in pixels, of the soft band between the black sky and the lit surface along
+// the surface's border, row by row from either side: the pixels between the last of the sky
+// and the first of the surface, none where the picture is drawn at the pixels it is shown at,
+// and one or two where a smaller one is scaled up.
+function SoftBand(pixels) {
+  const { width, height, data: d } = pixels;
+  const sky = (i) => Math.max(d[i], d[i + 1], d[i + 2]) <= 4;
+  let edges = 0, band = 0;
+  for (let y = 0; y < height; ++y) {
+    for (const step of [1, -1]) {
+      for (let x = step > 0 ? 0 : width - 1; x >= 0 && x < width; x += step) {
+        if (!sky(4 * (y * width + x))) continue;
+        let k = 1;
+        const at = () => 4 * (y * width + x + k * step);
+        const inside = () => x + k * step >= 0 && x + k * step < width;
+        while (k <= 6 && inside() && !sky(at()) && !Lit(d, at())) ++k;
+        if (k <= 6 && inside() && Lit(d, at())) {
+          ++edges;
+          band += k - 1;
+        }
+      }
+    }
+  }
+  return edges ? band / edges : 0;
+}
+
+// A picture scaled up 'k' times, bilinearly, as the browser scales a canvas.
+function ScaledUp(pixels, k) {
+  const width = pixels.width * k, height = pixels.height * k;
+  const data = new Uint8ClampedArray(width * height * 4);
+  const at = (x, y, c) => pixels.data[4 * (Math.min(pixels.height - 1, Math.max(0, y)) *
+                                           pixels.width + Math.min(pixels.width - 1, Math.max(0, x))) + c];
+  for (let y = 0; y < height; ++y) {
+    const v = (y + 0.5) / k - 0.5, y0 = Math.floor(v), fy = v - y0;
+    for (let x = 0; x < width; ++x) {
+      const u = (x + 0.5) / k - 0.5, x0 = Math.floor(u), fx = u - x0;
+      for (let c = 0; c < 4; ++c) {
+        data[4 * (y * width + x) + c] =
+          (1 - fy) * ((1 - fx) * at(x0, y0, c) + fx * at(x0 + 1, y0, c)) +
+          fy * ((1 - fx) * at(x0, y0 + 1, c) + fx * at(x0 + 1, y0 + 1, c));
+      }
+    }
+  }
+  return { width, height, data };
 }
 
 // The share of black within the surface, row by row between its first and last lit pixel: 0
@@ -302,14 +361,19 @@ const cases = [
       await h.WaitForFrames(page, 5, 'the window drawing after the answer');
     } },
 
-  { name: 'Yes gives fullscreen, granted by the browser, the buffer scaled with its shape kept',
+  { name: 'Yes gives fullscreen, granted by the browser: the 4:3 picture, centred, its buffer ' +
+          'the device pixels it covers (1280 x 720 at DPR 1.5)',
+    view: { width: 1280, height: 720, deviceScaleFactor: 1.5 },
     async run(page) {
       await Start(page, 'Enter');
-      const s = await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
-      Check(s.canvases === 1 && s.width === 512 && s.height === 384, 'one 512 x 384 buffer');
-      Check(s.boxWidth === s.viewWidth && s.boxHeight === s.viewHeight,
-            `the canvas over the screen, not ${s.boxWidth} x ${s.boxHeight}`);
-      Check(s.fit === 'contain', 'the 4:3 shape kept (object-fit: contain)');
+      // The buffer takes its new size between frames.
+      const s = await WaitForShown(page, 'fullscreen, the buffer at the picture\'s device pixels',
+                                   (s) => s.fullscreen === 'screen' && s.width === 1440);
+      Check(s.canvases === 1 && s.width === 1440 && s.height === 1080,
+            `one buffer of 1440 x 1080, not ${s.width} x ${s.height}`);
+      Check(s.boxWidth === 960 && s.boxHeight === 720 && s.boxLeft === 160 && s.boxTop === 0,
+            `the picture at 960 x 720 + 160 + 0, not ${s.boxWidth} x ${s.boxHeight} + ` +
+            `${s.boxLeft} + ${s.boxTop}`);
       Check(s.title === 'Purlen 1.2', `the title Purlen 1.2, not ${s.title}`);
       Check(s.pointer === 'none', `the pointer hidden in fullscreen, not "${s.pointer}"`);
       await h.WaitForFrames(page, 10);
@@ -347,6 +411,37 @@ const cases = [
       const share = SurfaceShare(await h.CanvasPixels(page));
       Check(share > 0.1, `the lit surface over a tenth of the canvas, not ${share}`);
       await page.screenshot({ path: `${outDir}/windowed.png` });
+    } },
+
+  { name: 'at DPR 2 the window\'s buffer is its 1024 x 768 device pixels, its edges sharper ' +
+          'than the DPR 1 picture scaled up; back at DPR 1, 512 x 384 and drawn whole',
+    view: { width: 1024, height: 768, deviceScaleFactor: 2 },
+    async run(page) {
+      await Start(page, 'Escape');
+      await h.WaitForFrames(page, 5);
+      const fine = await h.CanvasPixels(page);
+      const sharp = SoftBand(fine);
+      const at2 = await Shown(page);
+      // A change of DPR with no call of the program's: the viewport is set again for it.
+      await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+      const s = await WaitForShown(page, 'the buffer at 512 x 384', (s) => s.width === 512);
+      await h.WaitForFrames(page, 5);
+      const coarse = await h.CanvasPixels(page);
+      const soft = SoftBand(ScaledUp(coarse, 2));
+      console.log(`      soft band at the surface's border: ${sharp.toFixed(2)} device pixels ` +
+                  `at DPR 2, ${soft.toFixed(2)} of the DPR 1 picture scaled up`);
+      Check(sharp <= 0.25 && sharp < soft / 2, `the edges at DPR 2 sharper: a soft band of ` +
+            `${sharp.toFixed(2)} device pixels, the DPR 1 picture scaled up ${soft.toFixed(2)}`);
+      Check(at2.width === 1024 && at2.height === 768 && at2.boxWidth === 512 &&
+            at2.boxHeight === 384, `a 1024 x 768 buffer shown at 512 x 384, not ${at2.width} x ` +
+            `${at2.height} at ${at2.boxWidth} x ${at2.boxHeight}`);
+      // The surface where it was at DPR 2, the view swung on by some frames (its border moves
+      // some 30 pixels in them; a viewport left at 1024 x 768 shows a quarter of the picture
+      // at twice the size, the surface's border over 100 pixels off).
+      const a = Extent(fine), b = Extent(coarse);
+      const off = Math.max(...['left', 'right', 'top', 'bottom'].map((k) => Math.abs(a[k] / 2 - b[k])));
+      Check(s.height === 384 && off <= 48, `the whole picture drawn at DPR 1: the surface's ` +
+            `extent ${JSON.stringify(b)}, at DPR 2 ${JSON.stringify(a)} (halved: ${off} off)`);
     } },
 
   { name: 'F1 switches to fullscreen and back, titled "Drissa v1.1"',
@@ -553,7 +648,7 @@ const cases = [
     } },
 
   { name: 'the strip\'s keys act as the keyboard\'s, by mouse and by touch, inert in a dialog',
-    viewport: { width: 1024, height: 768, hasTouch: true },
+    view: { width: 1024, height: 768, hasTouch: true },
     async run(page) {
       await h.WaitForDialog(page, startCaption);
       // Inert while the question is up: its F3 does nothing, then or after the answer.
@@ -712,7 +807,7 @@ const server = await h.Serve(pageDir);
 let failed = 1;
 try {
   failed = await h.RunCases(cases, filter, (c) => h.Launch(c.args || []), async (c, browser) => {
-    const page = await Page(browser, server.url, c.viewport);
+    const page = await Page(browser, server.url, c.view);
     page.server = server;
     await c.run(page, browser);
   });

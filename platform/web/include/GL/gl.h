@@ -12,12 +12,16 @@
 //                        directional), no attenuation, no spot; the specular term is 0, as the
 //                        default material has no specular colour.
 //   glShadeModel, glHint ignored: shading is always smooth, and perspective is always correct.
-//   glClear, glClearColor, glClearDepth, glDepthFunc, glViewport and blending with the
-//                        default function: WebGL's own.
+//   glClear, glClearColor, glClearDepth, glDepthFunc and blending with the default
+//                        function: WebGL's own.
+//   glViewport           in the window's pixels, mapped onto the canvas's buffer, which follows
+//                        the device pixels of the picture (gl_subset.h: SetGlBuffer); lines are
+//                        as thick as one of the window's pixels (quads on a larger buffer).
 //   matrices             GL_MODELVIEW and GL_PROJECTION stacks 32 deep, glLoadIdentity,
 //                        glRotatef, glPushMatrix/glPopMatrix; gluPerspective and gluLookAt of
 //                        our own (GL/glu.h).
-//   glReadPixels         GL_RGBA and GL_UNSIGNED_BYTE only, for the tests.
+//   glReadPixels         GL_RGBA and GL_UNSIGNED_BYTE only, for the tests: the window's pixels,
+//                        each the buffer's pixel under its centre.
 // Vertices are transformed and lit as they come, batched, and drawn at a change of primitive,
 // of WebGL state, and at glClear, glReadPixels and the buffer swap. Each context (wgl) has a
 // state of its own, as in OpenGL: a new context starts from the defaults.
