@@ -40,7 +40,7 @@ var WebPage = {
 
   // The keys the program knows, as the strip of buttons beside its window shows them: a
   // legend for the keyboard, and the keys themselves for a pointer or a finger.
-  stripKeys: [[0x1B, 'Esc', 'end'], [0x70, 'F1', 'fullscreen'], [0x71, 'F2', 'drop'],
+  stripKeys: [[0x1B, 'Esc', 'quit'], [0x70, 'F1', 'fullscreen'], [0x71, 'F2', 'drop'],
               [0x72, 'F3', 'wireframe'], [0x73, 'F4', 'filled'], [0x74, 'F5', 'blend on'],
               [0x75, 'F6', 'blend off'], [0x76, 'F7', 'corner normals'],
               [0x77, 'F8', 'cell normals']],
