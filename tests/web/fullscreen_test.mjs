@@ -51,6 +51,7 @@ async function State(page) {
   return page.evaluate(() => ({
     fullscreen: !!document.fullscreenElement, frames: WebPage.stats.frames,
     code: WebPage.stats.code, shown: !!document.querySelector('#screen canvas:not([hidden])'),
+    focused: document.hasFocus(),
     width: innerWidth, height: innerHeight,
     ended: document.getElementById('ended')?.textContent || null }));
 }
@@ -75,9 +76,19 @@ async function Run(c, page, display) {
   // A click on the page's backdrop, beside the question, gives the page the keyboard.
   display.X('xdotool', ['mousemove', String(display.width / 2), String(display.height / 4),
                         'click', '1']);
+  await WaitForState(page, 'the page to have the keyboard after the click', (s) => s.focused);
   await h.PressXKey(display, 'Return');
   await WaitForState(page, 'fullscreen over the whole screen', (s) =>
     s.fullscreen && s.width === display.width && s.height === display.height);
+  // NOTE: the browser takes its fullscreen for granted before the window manager has made it
+  // so; the picture is looked for once openbox holds the window fullscreen too.
+  await h.WaitFor('openbox to hold the browser fullscreen', () => {
+    const active = display.X('xprop', ['-root', '_NET_ACTIVE_WINDOW'], { encoding: 'utf8' })
+      .match(/window id # (0x[0-9a-f]+)/);
+    return active && active[1] !== '0x0' &&
+           display.X('xprop', ['-id', active[1], '_NET_WM_STATE'], { encoding: 'utf8' })
+             .includes('_NET_WM_STATE_FULLSCREEN');
+  });
   await h.WaitForFrames(page, 10);
 
   // The picture scaled to the screen with its 4:3 shape kept, centred, letterbox around it.
@@ -95,9 +106,13 @@ async function Run(c, page, display) {
                     return near(got.width, want.width) && near(got.height, want.height) &&
                            near(got.left, want.left) && near(got.top, want.top) &&
                            got.holes === 0;
-                  }).catch((e) => {
+                  }).catch(async (e) => {
+    const saved = `${outDir}/fullscreen-${display.width}x${display.height}.png`;
+    display.X('import', ['-window', 'root', saved]);
+    const left = (await State(page)).fullscreen ? '' : '; the browser has left fullscreen';
     throw new Error(`${e.message}, not ${got.width} x ${got.height} + ${got.left} + ` +
-                    `${got.top} (${got.holes} letterbox pixels in it)`);
+                    `${got.top} (${got.holes} letterbox pixels in it${left}; the screen in ` +
+                    `${saved})`);
   });
 
   await h.PressXKey(display, 'Escape');
@@ -116,6 +131,7 @@ async function Run(c, page, display) {
 
 const pageDir = process.argv[2];
 const filter = process.argv[3] || '';
+const outDir = process.env.RAINFIELD_WEB_PICTURES || '/tmp';
 await h.Needs(pageDir);
 const server = await h.Serve(pageDir);
 let failed = 1;

@@ -129,7 +129,10 @@ export async function StartXServer(screen) {
   });
   const name = `:${number}`;
   const env = { ...process.env, DISPLAY: name };
-  const wm = spawn('openbox', [], { env, stdio: 'ignore' });
+  const wm = spawn('openbox', [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let wmSaid = '';
+  wm.stderr.on('data', (d) => { wmSaid += d; });
+  wm.on('exit', (code, signal) => { wmSaid += `(openbox ended: ${signal || code})`; });
   process.on('exit', () => wm.kill());
   const X = (command, args, options = {}) => {
     const r = spawnSync(command, args, { env, ...options });
@@ -139,7 +142,8 @@ export async function StartXServer(screen) {
   // openbox owns the screen once it has set its supporting window.
   await WaitFor('openbox to manage the screen', async () =>
     spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' })
-      .stdout?.includes('window id'));
+      .stdout?.includes('window id'))
+    .catch((e) => { throw new Error(`${e.message} (openbox said: ${wmSaid || 'nothing'})`); });
   const [width, height] = screen.split('x').map(Number);
   return { name, size: `${width},${height}`, width, height, X,
            stop: () => { wm.kill(); xvfb.kill(); } };
