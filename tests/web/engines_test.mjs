@@ -58,7 +58,8 @@ async function WaitForPicture(page, what, Judge) {
 
 const Surface = (p) => {
   const share = h.SurfaceShare(p), holes = h.Holes(p);
-  return { share, holes, said: `surface over ${share.toFixed(3)}, ${holes.toFixed(3)} of it black` };
+  return { share, holes,
+           said: `surface over ${share.toFixed(3)}, ${holes.toFixed(3)} of it black` };
 };
 
 const cases = [
@@ -133,7 +134,8 @@ const cases = [
 
       await page.evaluate(LogKeys);
       await page.Press('Escape');
-      s = await h.WaitForShown(page, 'the browser to leave fullscreen', (s) => s.fullscreen === null);
+      s = await h.WaitForShown(page, 'the browser to leave fullscreen',
+                               (s) => s.fullscreen === null);
       await h.WaitForFrames(page, 5, 'the program drawing in the page');
       const stats = await h.Stats(page);
       s = await h.Shown(page);
@@ -142,7 +144,8 @@ const cases = [
       const heard = await page.evaluate(() => keysHeard);
       const want = firstEscInFullscreen[engine];
       Check(JSON.stringify(heard) === JSON.stringify(want),
-            `the page to hear ${JSON.stringify(want)} of the first Esc, not ${JSON.stringify(heard)}`);
+            `the page to hear ${JSON.stringify(want)} of the first Esc, not ` +
+            JSON.stringify(heard));
 
       await page.Press('Escape');
       const e = await h.WaitForEnd(page);
