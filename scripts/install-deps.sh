@@ -10,7 +10,8 @@
 #             checks of the packages
 #   package   what make package needs besides
 #   web       what make web and the web page's tests need: emscripten, GoogleTest's sources,
-#             Chromium, node and npm,
+#             Chromium, Firefox ESR, WebKit (its WebDriver and MiniBrowser), node and npm, a
+#             private X server with a window manager for the headed browsers, Mesa's GL,
 #             and the tests' puppeteer-core (npm ci in tests/web, at the version its lock file
 #             pins; it uses the installed Chromium and downloads none)
 # Usage: scripts/install-deps.sh GROUP...
@@ -37,7 +38,11 @@ debian[test]="xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick xserver
 debian[package]="dpkg-dev"
 # GoogleTest's sources for the model's tests built with em++. npm is asked for only where no
 # npm is on the machine: a node from elsewhere brings its own, and Debian's npm conflicts with it.
-debian[web]="emscripten chromium nodejs googletest"
+# Firefox and WebKit are tested headed on Xvfb with openbox (headless Firefox has no WebGL),
+# drawing with Mesa's llvmpipe; WebKit through its WebDriver, driving the MiniBrowser that
+# libwebkit2gtk-4.1-0 ships.
+debian[web]="emscripten chromium nodejs googletest firefox-esr webkit2gtk-driver
+  libwebkit2gtk-4.1-0 xvfb xauth x11-utils xdotool imagemagick openbox libgl1-mesa-dri"
 
 # For a machine without apt-get; these names have not been tried.
 fedora[run]="SDL2 mesa-libGL mesa-libGLU mesa-dri-drivers libX11 libXrandr xorg-x11-fonts-misc"
@@ -50,7 +55,8 @@ fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool Imag
   xorg-x11-server-Xorg xorg-x11-drv-dummy openbox weston xorg-x11-server-Xwayland wine
   desktop-file-utils man-db unzip"
 fedora[package]="dpkg-dev"
-fedora[web]="emscripten chromium nodejs npm"
+fedora[web]="emscripten chromium nodejs npm firefox webkit2gtk4.1 xorg-x11-server-Xvfb
+  xorg-x11-xauth xprop xdotool ImageMagick openbox mesa-dri-drivers"
 arch[run]="sdl2 mesa glu libx11 libxrandr xorg-fonts-misc"
 arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxfixes gtest
   benchmark clang"
@@ -59,7 +65,8 @@ arch[windows]="mingw-w64-gcc"
 arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick
   xorg-server xf86-video-dummy openbox weston xorg-xwayland wine desktop-file-utils man-db unzip"
 arch[package]="dpkg"
-arch[web]="emscripten chromium nodejs npm"
+arch[web]="emscripten chromium nodejs npm firefox webkit2gtk-4.1 xorg-server-xvfb xorg-xauth
+  xorg-xprop xdotool imagemagick openbox mesa"
 
 [ $# -gt 0 ] || { echo "usage: $0 GROUP... (run build pictures windows test package web)" >&2; exit 2; }
 for group in "$@"; do

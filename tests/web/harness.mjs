@@ -14,6 +14,11 @@ export const keyHold = 250;
 
 let puppeteer = null;
 let chromium = '';
+// The name make test's closing list gives a skip: the test program's, or one it sets.
+let skipName = basename(process.argv[1], '.mjs');
+export function NameSkips(name) {
+  skipName = name;
+}
 
 // Skips the run (exit 77), or fails it under CI, when something the tests need is missing.
 export function SkipOrFail(why) {
@@ -25,33 +30,52 @@ export function SkipOrFail(why) {
   // For make test's closing list of what skipped, as the test programs' own main keeps it.
   const listed = process.env.RAINFIELD_SKIPPED_DIR;
   if (listed) {
-    const name = basename(process.argv[1], '.mjs');
     mkdirSync(listed, { recursive: true });
-    writeFileSync(join(listed, `${name}.txt`), `skipped: ${name} (${why})\n`);
+    writeFileSync(join(listed, `${skipName}.txt`), `skipped: ${skipName} (${why})\n`);
   }
   process.exit(skipCode);
 }
 
-// The page's build in its folder, Chromium and puppeteer-core.
-export async function Needs(pageDir) {
+export function NeedsPage(pageDir) {
   if (!existsSync(join(pageDir, 'index.html')) || !existsSync(join(pageDir, 'rainfield.wasm')))
     SkipOrFail(`no web build in ${pageDir} (make web)`);
+}
+
+// The program's path on the PATH, or ''.
+export function Which(name) {
+  const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+  return found.status === 0 ? found.stdout.trim() : '';
+}
+
+// The first of the programs named that is on the PATH and answers --version, or ''.
+export function FindProgram(...names) {
+  return names.map(Which).find((path) => path && spawnSync(path, ['--version']).status === 0) ||
+         '';
+}
+
+export async function Puppeteer() {
+  try {
+    puppeteer ||= (await import('puppeteer-core')).default;
+  } catch (e) {
+    SkipOrFail(`no puppeteer-core (npm ci in tests/web): ${e.message}`);
+  }
+  return puppeteer;
+}
+
+// The page's build in its folder, Chromium and puppeteer-core.
+export async function Needs(pageDir) {
+  NeedsPage(pageDir);
   await NeedsBrowser();
 }
 
 // Chromium and puppeteer-core, for a page found another way.
 export async function NeedsBrowser() {
-  const found = spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' });
-  chromium = found.status === 0 ? found.stdout.trim() : '';
-  if (!chromium || spawnSync(chromium, ['--version']).status !== 0) SkipOrFail('no chromium');
-  try {
-    puppeteer = (await import('puppeteer-core')).default;
-  } catch (e) {
-    SkipOrFail(`no puppeteer-core (npm ci in tests/web): ${e.message}`);
-  }
+  chromium = FindProgram('chromium');
+  if (!chromium) SkipOrFail('no chromium');
+  await Puppeteer();
 }
 
-function FreePort() {
+export function FreePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
     server.listen(0, '127.0.0.1', () => {
@@ -112,7 +136,7 @@ export async function Launch(extraArgs = [], display = null) {
 // there), stop }.
 export async function StartXServer(screen) {
   for (const tool of ['Xvfb', 'openbox', 'xdotool', 'xprop', 'import']) {
-    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) SkipOrFail(`no ${tool}`);
+    if (!Which(tool)) SkipOrFail(`no ${tool}`);
   }
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen}x24`, '-nolisten',
                               'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
@@ -154,6 +178,17 @@ export async function PressXKey(display, key, hold = keyHold) {
   display.X('xdotool', ['keydown', key]);
   await new Promise((r) => setTimeout(r, hold));
   display.X('xdotool', ['keyup', key]);
+}
+
+// A key held down on the X server while During() runs, the server repeating its key-down as
+// a keyboard does; During's result.
+export async function HoldXKey(display, key, During) {
+  display.X('xdotool', ['keydown', key]);
+  try {
+    return await During();
+  } finally {
+    display.X('xdotool', ['keyup', key]);
+  }
 }
 
 // The whole screen as the X server shows it: { width, height, data (RGB) }.
@@ -230,6 +265,142 @@ export async function ElementPixels(page, element) {
     const d = g.getImageData(0, 0, image.width, image.height);
     return { width: d.width, height: d.height, data: Array.from(d.data) };
   }, Buffer.from(png).toString('base64'));
+}
+
+// What the page shows: its canvases, the title, fullscreen, the canvas's size and box.
+export async function Shown(page) {
+  return page.evaluate(() => {
+    const canvases = [...document.querySelectorAll('#screen canvas')];
+    const shown = canvases.filter((c) => !c.hidden);
+    const c = shown[0];
+    const box = c ? c.getBoundingClientRect() : null;
+    return { canvases: canvases.length, shown: shown.length, title: document.title,
+             fullscreen: document.fullscreenElement ? document.fullscreenElement.id : null,
+             width: c ? c.width : 0, height: c ? c.height : 0,
+             boxWidth: box ? box.width : 0, boxHeight: box ? box.height : 0,
+             boxLeft: box ? box.left : 0, boxTop: box ? box.top : 0,
+             viewWidth: innerWidth, viewHeight: innerHeight, scale: devicePixelRatio,
+             // The pointer the visitor sees over the middle of the picture.
+             pointer: box ? getComputedStyle(document.elementFromPoint(
+               box.left + box.width / 2, box.top + box.height / 2)).cursor : '' };
+  });
+}
+
+export async function WaitForShown(page, what, condition) {
+  let s = null;
+  await WaitFor(what, async () => condition((s = await Shown(page))));
+  return s;
+}
+
+// The share of the canvas covered by the lit surface: bluish pixels.
+export const Lit = (d, i) => d[i + 2] > 40 && d[i + 2] > d[i] + 20;
+export function SurfaceShare(pixels) {
+  let lit = 0;
+  const d = pixels.data;
+  for (let i = 0; i < d.length; i += 4) {
+    if (Lit(d, i)) ++lit;
+  }
+  return lit / (pixels.width * pixels.height);
+}
+
+// The share of black within the surface, row by row between its first and last lit pixel: 0
+// when it is drawn filled (its darkest side still has the ambient light), a fifth and more
+// between the lines of the wireframe, at every angle of the swing.
+export function Holes(pixels) {
+  const { width, data: d } = pixels;
+  let span = 0, holes = 0;
+  for (let y = 0; y < pixels.height; ++y) {
+    let first = -1, last = -1;
+    for (let x = 0; x < width; ++x) {
+      if (Lit(d, 4 * (y * width + x))) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    for (let x = first; first >= 0 && x <= last; ++x) {
+      const i = 4 * (y * width + x);
+      ++span;
+      if (Math.max(d[i], d[i + 1], d[i + 2]) < 10) ++holes;
+    }
+  }
+  return span ? holes / span : 0;
+}
+
+// The raindrops in the air: the patches of the drops' grey (0.5, 0.5, 0.5, unlit, drawn over
+// everything), which nothing else in the picture comes near, each patch of touching pixels
+// counted once.
+export function Drops(pixels) {
+  const { width, height, data: d } = pixels;
+  const grey = (i) => Math.abs(d[i] - 128) <= 8 && Math.abs(d[i + 1] - 128) <= 8 &&
+                      Math.abs(d[i + 2] - 128) <= 8;
+  const seen = new Uint8Array(width * height);
+  let drops = 0;
+  for (let start = 0; start < width * height; ++start) {
+    if (seen[start] || !grey(4 * start)) continue;
+    ++drops;
+    const stack = [start];
+    seen[start] = 1;
+    while (stack.length) {
+      const p = stack.pop();
+      const x = p % width, y = (p - x) / width;
+      for (let dy = -1; dy <= 1; ++dy) {
+        for (let dx = -1; dx <= 1; ++dx) {
+          const u = x + dx, v = y + dy, q = v * width + u;
+          if (u < 0 || u >= width || v < 0 || v >= height || seen[q] || !grey(4 * q)) continue;
+          seen[q] = 1;
+          stack.push(q);
+        }
+      }
+    }
+  }
+  return drops;
+}
+
+// The very frame the canvas is about to show, with its number: taken in an animation frame
+// after the program's own, which has drawn the frame by then. The visitor sees these pixels.
+// Its pixels come as base64, which every browser's protocol carries quickly, where an array
+// of numbers is slow over WebDriver BiDi.
+export async function FramePicture(page) {
+  const picture = await page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => {
+      const c = document.querySelector('#screen canvas:not([hidden])');
+      const copy = new OffscreenCanvas(c.width, c.height);
+      const g = copy.getContext('2d');
+      g.drawImage(c, 0, 0);
+      const d = g.getImageData(0, 0, c.width, c.height);
+      let bytes = '';
+      for (let i = 0; i < d.data.length; i += 0x8000)
+        bytes += String.fromCharCode.apply(null, d.data.subarray(i, i + 0x8000));
+      resolve({ width: d.width, height: d.height, data: btoa(bytes),
+                frame: WebPage.stats.frames });
+    });
+  }));
+  return { ...picture, data: Buffer.from(picture.data, 'base64') };
+}
+
+// The page's word that the program has ended, with where it stands and the title, or null.
+export async function Ended(page) {
+  return page.evaluate(() => {
+    const e = document.getElementById('ended');
+    return e ? { text: e.textContent, again: !!document.getElementById('again'),
+                 canvases: document.querySelectorAll('#screen canvas').length,
+                 code: WebPage.stats.code, fullscreen: !!document.fullscreenElement,
+                 title: document.title, ...Where() } : null;
+    // The middle of the ended line within the 512 x 384 box the window had.
+    function Where() {
+      const at = e.getBoundingClientRect(), box = document.getElementById('screen')
+        .getBoundingClientRect();
+      const x = at.left + at.width / 2, y = at.top + at.height / 2;
+      return { at: { x, y }, inWindow: box.width >= 512 && box.height >= 384 &&
+               x > box.left && x < box.right && y > box.top && y < box.bottom };
+    }
+  });
+}
+
+export async function WaitForEnd(page) {
+  let e = null;
+  await WaitFor('the page to say the program has ended', async () => (e = await Ended(page)));
+  return e;
 }
 
 // Runs each case whose name holds the filter, each in a browser of its own: Launch(case) gives

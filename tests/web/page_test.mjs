@@ -6,7 +6,7 @@ import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
-const Stats = h.Stats;
+const { Stats, Shown, WaitForShown, Lit, SurfaceShare, Holes, Drops, FramePicture, WaitForEnd } = h;
 
 const startCaption = 'Start FullScreen?';
 const startText = 'Would You Like To Run In Fullscreen Mode? (For speed, choose No)';
@@ -30,24 +30,6 @@ async function Page(browser, url, view) {
   return page;
 }
 
-async function Shown(page) {
-  return page.evaluate(() => {
-    const canvases = [...document.querySelectorAll('#screen canvas')];
-    const shown = canvases.filter((c) => !c.hidden);
-    const c = shown[0];
-    const box = c ? c.getBoundingClientRect() : null;
-    return { canvases: canvases.length, shown: shown.length, title: document.title,
-             fullscreen: document.fullscreenElement ? document.fullscreenElement.id : null,
-             width: c ? c.width : 0, height: c ? c.height : 0,
-             boxWidth: box ? box.width : 0, boxHeight: box ? box.height : 0,
-             boxLeft: box ? box.left : 0, boxTop: box ? box.top : 0,
-             viewWidth: innerWidth, viewHeight: innerHeight, scale: devicePixelRatio,
-             // The pointer the visitor sees over the middle of the picture.
-             pointer: box ? getComputedStyle(document.elementFromPoint(
-               box.left + box.width / 2, box.top + box.height / 2)).cursor : '' };
-  });
-}
-
 // Answers the start question with a key, and waits for the first frames.
 async function Start(page, key) {
   await h.WaitForDialog(page, startCaption);
@@ -55,23 +37,7 @@ async function Start(page, key) {
   await h.WaitForFrames(page, 5, 'the first frames');
 }
 
-async function WaitForShown(page, what, condition) {
-  let s = null;
-  await h.WaitFor(what, async () => condition((s = await Shown(page))));
-  return s;
-}
-
 // The share of the canvas covered by the lit surface: bluish pixels.
-const Lit = (d, i) => d[i + 2] > 40 && d[i + 2] > d[i] + 20;
-function SurfaceShare(pixels) {
-  let lit = 0;
-  const d = pixels.data;
-  for (let i = 0; i < d.length; i += 4) {
-    if (Lit(d, i)) ++lit;
-  }
-  return lit / (pixels.width * pixels.height);
-}
-
 // The lit surface's extent: { left, right, top, bottom }.
 function Extent(pixels) {
   const e = { left: pixels.width, right: -1, top: pixels.height, bottom: -1 };
@@ -133,56 +99,9 @@ function ScaledUp(pixels, k) {
 // The share of black within the surface, row by row between its first and last lit pixel: 0
 // when it is drawn filled (its darkest side still has the ambient light), a fifth and more
 // between the lines of the wireframe, at every angle of the swing.
-function Holes(pixels) {
-  const { width, data: d } = pixels;
-  let span = 0, holes = 0;
-  for (let y = 0; y < pixels.height; ++y) {
-    let first = -1, last = -1;
-    for (let x = 0; x < width; ++x) {
-      if (Lit(d, 4 * (y * width + x))) {
-        if (first < 0) first = x;
-        last = x;
-      }
-    }
-    for (let x = first; first >= 0 && x <= last; ++x) {
-      const i = 4 * (y * width + x);
-      ++span;
-      if (Math.max(d[i], d[i + 1], d[i + 2]) < 10) ++holes;
-    }
-  }
-  return span ? holes / span : 0;
-}
-
 // The raindrops in the air: the patches of the drops' grey (0.5, 0.5, 0.5, unlit, drawn over
 // everything), which nothing else in the picture comes near, each patch of touching pixels
 // counted once.
-function Drops(pixels) {
-  const { width, height, data: d } = pixels;
-  const grey = (i) => Math.abs(d[i] - 128) <= 8 && Math.abs(d[i + 1] - 128) <= 8 &&
-                      Math.abs(d[i + 2] - 128) <= 8;
-  const seen = new Uint8Array(width * height);
-  let drops = 0;
-  for (let start = 0; start < width * height; ++start) {
-    if (seen[start] || !grey(4 * start)) continue;
-    ++drops;
-    const stack = [start];
-    seen[start] = 1;
-    while (stack.length) {
-      const p = stack.pop();
-      const x = p % width, y = (p - x) / width;
-      for (let dy = -1; dy <= 1; ++dy) {
-        for (let dx = -1; dx <= 1; ++dx) {
-          const u = x + dx, v = y + dy, q = v * width + u;
-          if (u < 0 || u >= width || v < 0 || v >= height || seen[q] || !grey(4 * q)) continue;
-          seen[q] = 1;
-          stack.push(q);
-        }
-      }
-    }
-  }
-  return drops;
-}
-
 // The mean of a picture's red, green and blue.
 function Brightness(pixels) {
   let sum = 0;
@@ -222,22 +141,6 @@ async function HoldKey(page, key, ms, frames, Picture = h.CanvasPixels) {
   } finally {
     await page.keyboard.up(key);
   }
-}
-
-// The very frame the canvas is about to show, with its number: taken in an animation frame
-// after the program's own, which has drawn the frame by then. The visitor sees these pixels.
-async function FramePicture(page) {
-  return page.evaluate(() => new Promise((resolve) => {
-    requestAnimationFrame(() => {
-      const c = document.querySelector('#screen canvas:not([hidden])');
-      const copy = new OffscreenCanvas(c.width, c.height);
-      const g = copy.getContext('2d');
-      g.drawImage(c, 0, 0);
-      const d = g.getImageData(0, 0, c.width, c.height);
-      resolve({ width: d.width, height: d.height, data: Array.from(d.data),
-                frame: WebPage.stats.frames });
-    });
-  }));
 }
 
 // A button of the strip of keys, pressed by the mouse or a finger and let go after 'hold' ms.
@@ -308,30 +211,6 @@ async function WaitForLast(page, what, condition) {
     const last = await LastFrame(page);
     return last && condition(last);
   });
-}
-
-async function Ended(page) {
-  return page.evaluate(() => {
-    const e = document.getElementById('ended');
-    return e ? { text: e.textContent, again: !!document.getElementById('again'),
-                 canvases: document.querySelectorAll('#screen canvas').length,
-                 code: WebPage.stats.code, fullscreen: !!document.fullscreenElement,
-                 title: document.title, ...Where() } : null;
-    // The middle of the ended line within the 512 x 384 box the window had.
-    function Where() {
-      const at = e.getBoundingClientRect(), box = document.getElementById('screen')
-        .getBoundingClientRect();
-      const x = at.left + at.width / 2, y = at.top + at.height / 2;
-      return { at: { x, y }, inWindow: box.width >= 512 && box.height >= 384 &&
-               x > box.left && x < box.right && y > box.top && y < box.bottom };
-    }
-  });
-}
-
-async function WaitForEnd(page) {
-  let e = null;
-  await h.WaitFor('the page to say the program has ended', async () => (e = await Ended(page)));
-  return e;
 }
 
 const cases = [

@@ -1,6 +1,6 @@
 # The web build's tests, run from the plain build: the web build is a tree of its own (make web),
 # found here as the Wine tests find the Windows one. Each skips (77) where the page, node,
-# Chromium or the tests' node modules are missing, and fails instead when CI is set.
+# its browser or the tests' node modules are missing, and fails instead when CI is set.
 set(RAINFIELD_WEB_BUILD ${PROJECT_SOURCE_DIR}/build-web CACHE PATH
     "The web build, whose page and node programs the web tests run")
 find_program(RAINFIELD_NODE node)
@@ -22,6 +22,15 @@ add_test(NAME web_fullscreen COMMAND ${RAINFIELD_NODE} ${web_tests}/fullscreen_t
                                      ${RAINFIELD_WEB_BUILD}/web)
 set_tests_properties(web_fullscreen PROPERTIES LABELS web SKIP_RETURN_CODE 77
                      WORKING_DIRECTORY ${web_tests})
+
+# The page's main path in Firefox ESR and in WebKit, each headed on a private Xvfb (neither
+# draws WebGL headless here), driven through its WebDriver.
+foreach(engine firefox webkit)
+  add_test(NAME web_${engine} COMMAND ${RAINFIELD_NODE} ${web_tests}/engines_test.mjs ${engine}
+                                      ${RAINFIELD_WEB_BUILD}/web)
+  set_tests_properties(web_${engine} PROPERTIES LABELS web SKIP_RETURN_CODE 77
+                       WORKING_DIRECTORY ${web_tests})
+endforeach()
 
 add_frames_build(rainfield_frames)
 # The Linux program's frames and the page's at the same frame numbers, under the same rain.
