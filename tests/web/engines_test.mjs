@@ -164,18 +164,11 @@ if (!engine) {
 h.NameSkips(`engines_test_${engineName}`);
 h.NeedsPage(pageDir);
 await engine.Needs();
-const server = await h.Serve(pageDir);
-let failed = 1;
-try {
-  failed = await h.RunCases(cases, filter, async () => {
-    const display = await h.StartXServer('1024x768');
-    const { page, close } = await engine.Launch(display);
-    return { browser: page, close: async () => { await close(); display.stop(); }, display };
-  }, async (c, page, { display }) => {
-    await page.goto(server.url);
-    await c.run(page, display, engineName);
-  });
-} finally {
-  server.stop();
-}
-process.exit(failed ? 1 : 0);
+await h.ServeAndRunCases(pageDir, cases, filter, async () => {
+  const display = await h.StartXServer('1024x768');
+  const { page, close } = await engine.Launch(display);
+  return { browser: page, close: async () => { await close(); display.stop(); }, display };
+}, async (c, page, { display }, server) => {
+  await page.goto(server.url);
+  await c.run(page, display, engineName);
+});

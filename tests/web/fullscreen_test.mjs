@@ -129,26 +129,18 @@ async function Run(c, page, display) {
   await WaitForState(page, 'fullscreen left', (s) => !s.fullscreen);
 }
 
-const pageDir = process.argv[2];
-const filter = process.argv[3] || '';
-const outDir = process.env.RAINFIELD_WEB_PICTURES || '/tmp';
+const [pageDir, filter = ''] = process.argv.slice(2);
+const outDir = h.picturesDir;
 await h.Needs(pageDir);
-const server = await h.Serve(pageDir);
-let failed = 1;
-try {
-  failed = await h.RunCases(cases, filter, async (c) => {
-    const display = await h.StartXServer(c.screen);
-    const { browser, close } = await h.Launch([], display);
-    return { browser, close: async () => { await close(); display.stop(); }, display };
-  }, async (c, browser, { display }) => {
-    const page = (await browser.pages())[0] || (await browser.newPage());
-    await page.evaluateOnNewDocument(PaintLetterbox);
-    // A browser without the keyboard lock, as the page finds it.
-    if (!c.lock) await page.evaluateOnNewDocument(() => { delete Keyboard.prototype.lock; });
-    await page.goto(server.url);
-    await Run(c, page, display);
-  });
-} finally {
-  server.stop();
-}
-process.exit(failed ? 1 : 0);
+await h.ServeAndRunCases(pageDir, cases, filter, async (c) => {
+  const display = await h.StartXServer(c.screen);
+  const { browser, close } = await h.Launch([], display);
+  return { browser, close: async () => { await close(); display.stop(); }, display };
+}, async (c, browser, { display }, server) => {
+  const page = (await browser.pages())[0] || (await browser.newPage());
+  await page.evaluateOnNewDocument(PaintLetterbox);
+  // A browser without the keyboard lock, as the page finds it.
+  if (!c.lock) await page.evaluateOnNewDocument(() => { delete Keyboard.prototype.lock; });
+  await page.goto(server.url);
+  await Run(c, page, display);
+});

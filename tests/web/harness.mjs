@@ -153,21 +153,33 @@ export async function StartXServer(screen) {
   });
   const name = `:${number}`;
   const env = { ...process.env, DISPLAY: name };
-  const wm = spawn('openbox', [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-  let wmSaid = '';
-  wm.stderr.on('data', (d) => { wmSaid += d; });
-  wm.on('exit', (code, signal) => { wmSaid += `(openbox ended: ${signal || code})`; });
-  process.on('exit', () => wm.kill());
   const X = (command, args, options = {}) => {
     const r = spawnSync(command, args, { env, ...options });
     if (r.status !== 0) throw new Error(`${command} ${args.join(' ')} failed: ${r.stderr}`);
     return r.stdout;
   };
   // openbox owns the screen once it has set its supporting window.
-  await WaitFor('openbox to manage the screen', async () =>
-    spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' })
-      .stdout?.includes('window id'))
-    .catch((e) => { throw new Error(`${e.message} (openbox said: ${wmSaid || 'nothing'})`); });
+  // HACK: openbox now and then ends at its start with 1 and not a word, on a loaded machine;
+  // it is started again then, up to three times, what it said each time kept for the error.
+  let wm = null;
+  const wmSaid = [];
+  for (let start = 1; !wm; ++start) {
+    const started = spawn('openbox', [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let words = '', ended = null;
+    started.stderr.on('data', (d) => { words += d; });
+    started.on('exit', (code, signal) => { ended = signal || code; });
+    process.on('exit', () => started.kill());
+    await WaitFor('openbox to manage the screen', async () => ended !== null ||
+      spawnSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, encoding: 'utf8' })
+        .stdout?.includes('window id'));
+    if (ended === null) {
+      wm = started;
+      break;
+    }
+    wmSaid.push(`openbox ended with ${ended}${words ? `: ${words.trim()}` : ''}`);
+    if (start === 3) throw new Error(`openbox did not start: ${wmSaid.join('; ')}`);
+    console.log(`NOTE: ${wmSaid[wmSaid.length - 1]}, before it managed the screen: started again`);
+  }
   const [width, height] = screen.split('x').map(Number);
   return { name, size: `${width},${height}`, width, height, X,
            stop: () => { wm.kill(); xvfb.kill(); } };
@@ -401,6 +413,23 @@ export async function WaitForEnd(page) {
   let e = null;
   await WaitFor('the page to say the program has ended', async () => (e = await Ended(page)));
   return e;
+}
+
+// Where the tests leave their pictures (make test gives the build tree's folder).
+export const picturesDir = process.env.RAINFIELD_WEB_PICTURES || '/tmp';
+
+// A test program's end: the page's folder served, each case whose name holds the filter run
+// (RunCases) with Run given the server too; exits with 1 if any case failed, else 0.
+export async function ServeAndRunCases(pageDir, cases, filter, Launch, Run) {
+  const server = await Serve(pageDir);
+  let failed = 1;
+  try {
+    failed = await RunCases(cases, filter, Launch,
+                            (c, browser, launched) => Run(c, browser, launched, server));
+  } finally {
+    server.stop();
+  }
+  process.exit(failed ? 1 : 0);
 }
 
 // Runs each case whose name holds the filter, each in a browser of its own: Launch(case) gives

@@ -6,6 +6,7 @@ import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
+const outDir = h.picturesDir;
 const { Stats, Shown, WaitForShown, Lit, SurfaceShare, Holes, Drops, FramePicture, WaitForEnd } = h;
 
 const startCaption = 'Start FullScreen?';
@@ -678,19 +679,11 @@ const cases = [
     } },
 ];
 
-const pageDir = process.argv[2];
-const filter = process.argv[3] || '';
-const outDir = process.env.RAINFIELD_WEB_PICTURES || '/tmp';
+const [pageDir, filter = ''] = process.argv.slice(2);
 await h.Needs(pageDir);
-const server = await h.Serve(pageDir);
-let failed = 1;
-try {
-  failed = await h.RunCases(cases, filter, (c) => h.Launch(c.args || []), async (c, browser) => {
-    const page = await Page(browser, server.url, c.view);
-    page.server = server;
-    await c.run(page, browser);
-  });
-} finally {
-  server.stop();
-}
-process.exit(failed ? 1 : 0);
+await h.ServeAndRunCases(pageDir, cases, filter, (c) => h.Launch(c.args || []),
+                         async (c, browser, launched, server) => {
+                           const page = await Page(browser, server.url, c.view);
+                           page.server = server;
+                           await c.run(page, browser);
+                         });

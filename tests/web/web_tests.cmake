@@ -21,7 +21,8 @@ set_tests_properties(web_page PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_
 add_test(NAME web_fullscreen COMMAND ${RAINFIELD_NODE} ${web_tests}/fullscreen_test.mjs
                                      ${RAINFIELD_WEB_BUILD}/web)
 set_tests_properties(web_fullscreen PROPERTIES LABELS web SKIP_RETURN_CODE 77
-                     WORKING_DIRECTORY ${web_tests})
+                     WORKING_DIRECTORY ${web_tests}
+                     ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
 
 # The page's main path in Firefox ESR and in WebKit, each headed on a private Xvfb (neither
 # draws WebGL headless here), driven through its WebDriver.
