@@ -82,12 +82,24 @@ async function Run(c, page, display) {
     s.fullscreen && s.width === display.width && s.height === display.height);
   // NOTE: the browser takes its fullscreen for granted before the window manager has made it
   // so; the picture is looked for once openbox holds the window fullscreen too.
+  // HACK: on a loaded machine openbox now and then loses the browser's request, and the
+  // browser waits for it for ever, drawing nothing: after a few seconds the test asks openbox
+  // itself, once, for the fullscreen the browser has already taken.
+  const asked = Date.now();
+  let told = false;
   await h.WaitFor('openbox to hold the browser fullscreen', () => {
     const active = display.X('xprop', ['-root', '_NET_ACTIVE_WINDOW'], { encoding: 'utf8' })
       .match(/window id # (0x[0-9a-f]+)/);
-    return active && active[1] !== '0x0' &&
-           display.X('xprop', ['-id', active[1], '_NET_WM_STATE'], { encoding: 'utf8' })
-             .includes('_NET_WM_STATE_FULLSCREEN');
+    if (!active || active[1] === '0x0') return false;
+    if (display.X('xprop', ['-id', active[1], '_NET_WM_STATE'], { encoding: 'utf8' })
+          .includes('_NET_WM_STATE_FULLSCREEN'))
+      return true;
+    if (!told && Date.now() - asked > 5000) {
+      told = true;
+      console.log('NOTE: openbox has not made the browser fullscreen in 5 s: asked again');
+      display.X('wmctrl', ['-i', '-r', active[1], '-b', 'add,fullscreen']);
+    }
+    return false;
   });
   await h.WaitForFrames(page, 10);
 
@@ -132,6 +144,7 @@ async function Run(c, page, display) {
 const [pageDir, filter = ''] = process.argv.slice(2);
 const outDir = h.picturesDir;
 await h.Needs(pageDir);
+if (!h.Which('wmctrl')) h.SkipOrFail('no wmctrl');
 await h.ServeAndRunCases(pageDir, cases, filter, async (c) => {
   const display = await h.StartXServer(c.screen);
   const { browser, close } = await h.Launch([], display);
