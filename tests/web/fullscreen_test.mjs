@@ -73,9 +73,10 @@ const cases = [
 
 async function Run(c, page, display) {
   await h.WaitForDialog(page, 'Start FullScreen?');
-  // A click on the page's backdrop, beside the question, gives the page the keyboard.
-  display.X('xdotool', ['mousemove', String(display.width / 2), String(display.height / 4),
-                        'click', '1']);
+  // A click on the page's backdrop, beside the question, gives the page the keyboard. It is
+  // the browser's own (not the X server's), so that openbox, busy with a click, cannot drop the
+  // fullscreen asked for just after it.
+  await page.mouse.click(display.width / 2, display.height / 4);
   await WaitForState(page, 'the page to have the keyboard after the click', (s) => s.focused);
   await h.PressXKey(display, 'Return');
   await WaitForState(page, 'fullscreen over the whole screen', (s) =>
