@@ -4,7 +4,7 @@
 // page at DPR 1 and at DPR 2, its 1024 x 768 picture read back at the program's 512 x 384.
 // Usage: node frames_test.mjs LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
 import * as h from './harness.mjs';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -27,16 +27,18 @@ const dpr2Bounds = [8500, 14500, 8000, 400];
 
 const [program, webDir] = process.argv.slice(2);
 if (!program || !existsSync(program)) h.SkipOrFail(`no Linux frames program ${program}`);
-if (spawnSync('sh', ['-c', 'command -v xvfb-run']).status !== 0) h.SkipOrFail('no xvfb-run');
 await h.Needs(webDir);
 
+// A whole run of a program, given four times a wait's patience, as it draws some hundreds of
+// frames on a machine that may be loaded.
+const runPatience = 4 * h.patience;
 function Run(command, args, env) {
   return new Promise((resolve, reject) => {
-    const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: 'inherit' });
+    const child = spawn(command, args, { env, stdio: 'inherit' });
     const timer = setTimeout(() => {
       child.kill('SIGKILL');
-      reject(new Error(`${command} did not end within ${h.patience} ms`));
-    }, h.patience);
+      reject(new Error(`${command} did not end within ${runPatience} ms`));
+    }, runPatience);
     child.on('exit', (code) => {
       clearTimeout(timer);
       resolve(code);
@@ -46,12 +48,13 @@ function Run(command, args, env) {
 
 const dir = mkdtempSync(join(tmpdir(), 'rainfield-frames-'));
 let linux = [];
+const display = await h.StartXServer('1024x768', { windowManager: false });
 try {
-  const code = await Run('xvfb-run', ['-a', '-s', '-screen 0 1024x768x24', program],
-                         { RAINFIELD_FRAMES_DIR: dir });
+  const code = await Run(program, [], { ...display.env, RAINFIELD_FRAMES_DIR: dir });
   if (code !== 0) throw new Error(`the Linux frames program ended with ${code}`);
   linux = modes.map((_, k) => readFileSync(join(dir, `frame-${k}.rgba`)));
 } finally {
+  display.stop();
   rmSync(dir, { recursive: true, force: true });
 }
 
@@ -67,7 +70,8 @@ try {
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: scale.dpr });
     await page.goto(server.url);
     await h.WaitFor(`the page at DPR ${scale.dpr} to keep its four frames and end`, () =>
-      page.evaluate(() => (WebPage.captures || []).length === 4 && WebPage.stats.code === 0));
+      page.evaluate(() => (WebPage.captures || []).length === 4 && WebPage.stats.code === 0),
+                    runPatience);
     const kept = await page.evaluate(() => ({ buffers: WebPage.captureBuffers,
       frames: WebPage.captures.map((c) => {
         let s = '';

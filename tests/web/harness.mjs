@@ -131,11 +131,13 @@ export async function Launch(extraArgs = [], display = null) {
 }
 
 // A private Xvfb of the given size ('1280x720') with openbox on it, for a headed browser: the
-// window manager gives the browser its fullscreen and the keyboard's focus. Taken down with
-// the test however it ends. { name, size ('1280,720'), width, height, X (runs an X client
-// there), stop }.
-export async function StartXServer(screen) {
-  for (const tool of ['Xvfb', 'openbox', 'xdotool', 'xprop', 'import']) {
+// window manager gives the browser its fullscreen and the keyboard's focus (without one where
+// 'windowManager' is false). The server picks a free display itself (-displayfd), so that
+// tests running side by side never meet on one. Taken down with the test however it ends.
+// { name, size ('1280,720'), width, height, env, X (runs an X client there), stop }.
+export async function StartXServer(screen, { windowManager = true } = {}) {
+  const tools = windowManager ? ['Xvfb', 'openbox', 'xdotool', 'xprop', 'import'] : ['Xvfb'];
+  for (const tool of tools) {
     if (!Which(tool)) SkipOrFail(`no ${tool}`);
   }
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen}x24`, '-nolisten',
@@ -163,7 +165,7 @@ export async function StartXServer(screen) {
   // it is started again then, up to three times, what it said each time kept for the error.
   let wm = null;
   const wmSaid = [];
-  for (let start = 1; !wm; ++start) {
+  for (let start = 1; windowManager && !wm; ++start) {
     const started = spawn('openbox', [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
     let words = '', ended = null;
     started.stderr.on('data', (d) => { words += d; });
@@ -181,8 +183,8 @@ export async function StartXServer(screen) {
     console.log(`NOTE: ${wmSaid[wmSaid.length - 1]}, before it managed the screen: started again`);
   }
   const [width, height] = screen.split('x').map(Number);
-  return { name, size: `${width},${height}`, width, height, X,
-           stop: () => { wm.kill(); xvfb.kill(); } };
+  return { name, size: `${width},${height}`, width, height, env, X,
+           stop: () => { wm?.kill(); xvfb.kill(); } };
 }
 
 // A real key press from the X server (XTest), held as a finger holds it.
