@@ -315,13 +315,14 @@ const cases = [
       Check(at2.width === 1024 && at2.height === 768 && at2.boxWidth === 512 &&
             at2.boxHeight === 384, `a 1024 x 768 buffer shown at 512 x 384, not ${at2.width} x ` +
             `${at2.height} at ${at2.boxWidth} x ${at2.boxHeight}`);
-      // The surface where it was at DPR 2, the view swung on by some frames (its border moves
-      // some 30 pixels in them; a viewport left at 1024 x 768 shows a quarter of the picture
-      // at twice the size, the surface's border over 100 pixels off).
-      const a = Extent(fine), b = Extent(coarse);
-      const off = Math.max(...['left', 'right', 'top', 'bottom'].map((k) => Math.abs(a[k] / 2 - b[k])));
-      Check(s.height === 384 && off <= 48, `the whole picture drawn at DPR 1: the surface's ` +
-            `extent ${JSON.stringify(b)}, at DPR 2 ${JSON.stringify(a)} (halved: ${off} off)`);
+      // The surface whole within the picture, clear of its edges at every angle of the swing
+      // (some 20 pixels at the least); a viewport left at 1024 x 768 shows the lower left
+      // quarter of the picture at twice the size, the surface running off its top and right.
+      const b = Extent(coarse), margin = 4;
+      Check(s.height === 384 && SurfaceShare(coarse) > 0.1 && b.left >= margin &&
+            b.top >= margin && b.right < 512 - margin && b.bottom < 384 - margin,
+            `the whole picture drawn at DPR 1: the surface's extent ${JSON.stringify(b)} within ` +
+            `512 x 384, ${margin} pixels clear of its edges`);
     } },
 
   { name: 'F1 switches to fullscreen and back, titled "Drissa v1.1"',
