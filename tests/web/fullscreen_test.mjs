@@ -71,30 +71,23 @@ const cases = [
     screen: '720x1280', lock: false },
 ];
 
-async function Run(c, page, display) {
-  await h.WaitForDialog(page, 'Start FullScreen?');
-  // A click on the page's backdrop, beside the question, gives the page the keyboard. It is
-  // the browser's own (not the X server's), so that openbox, busy with a click, cannot drop the
-  // fullscreen asked for just after it.
-  await page.mouse.click(display.width / 2, display.height / 4);
-  await WaitForState(page, 'the page to have the keyboard after the click', (s) => s.focused);
-  await h.PressXKey(display, 'Return');
-  await WaitForState(page, 'fullscreen over the whole screen', (s) =>
-    s.fullscreen && s.width === display.width && s.height === display.height);
-  // NOTE: the browser takes its fullscreen for granted before the window manager has made it
-  // so; the picture is looked for once openbox holds the window fullscreen too.
-  // HACK: on a loaded machine openbox now and then loses the browser's request, and the
-  // browser waits for it for ever, drawing nothing: after a few seconds the test asks openbox
-  // itself, once, for the fullscreen the browser has already taken.
+// NOTE: the browser's window is made fullscreen (the browser's own fullscreen, started with
+// it) before the page asks for the page's: openbox on a loaded machine now and then loses a
+// request made while it is busy, and the browser then leaves the page's fullscreen, so the
+// page's asks nothing of the window manager. What the page does is the same either way.
+// HACK: where openbox has not made the window fullscreen in 5 s, it is asked once again.
+async function WaitForBrowserFullscreen(page, display) {
   const asked = Date.now();
   let told = false;
-  await h.WaitFor('openbox to hold the browser fullscreen', () => {
+  await h.WaitFor('openbox to hold the browser fullscreen', async () => {
     const active = display.X('xprop', ['-root', '_NET_ACTIVE_WINDOW'], { encoding: 'utf8' })
       .match(/window id # (0x[0-9a-f]+)/);
     if (!active || active[1] === '0x0') return false;
     if (display.X('xprop', ['-id', active[1], '_NET_WM_STATE'], { encoding: 'utf8' })
-          .includes('_NET_WM_STATE_FULLSCREEN'))
-      return true;
+          .includes('_NET_WM_STATE_FULLSCREEN')) {
+      const s = await State(page);
+      return s.width === display.width && s.height === display.height;
+    }
     if (!told && Date.now() - asked > 5000) {
       told = true;
       console.log('NOTE: openbox has not made the browser fullscreen in 5 s: asked again');
@@ -102,6 +95,17 @@ async function Run(c, page, display) {
     }
     return false;
   });
+}
+
+async function Run(c, page, display) {
+  await WaitForBrowserFullscreen(page, display);
+  await h.WaitForDialog(page, 'Start FullScreen?');
+  // A click on the page's backdrop, beside the question, gives the page the keyboard.
+  await page.mouse.click(display.width / 2, display.height / 4);
+  await WaitForState(page, 'the page to have the keyboard after the click', (s) => s.focused);
+  await h.PressXKey(display, 'Return');
+  await WaitForState(page, 'fullscreen over the whole screen', (s) =>
+    s.fullscreen && s.width === display.width && s.height === display.height);
   await h.WaitForFrames(page, 10);
 
   // The picture scaled to the screen with its 4:3 shape kept, centred, letterbox around it.
@@ -148,7 +152,7 @@ await h.Needs(pageDir);
 if (!h.Which('wmctrl')) h.SkipOrFail('no wmctrl');
 await h.ServeAndRunCases(pageDir, cases, filter, async (c) => {
   const display = await h.StartXServer(c.screen);
-  const { browser, close } = await h.Launch([], display);
+  const { browser, close } = await h.Launch(['--start-fullscreen'], display);
   return { browser, close: async () => { await close(); display.stop(); }, display };
 }, async (c, browser, { display }, server) => {
   const page = (await browser.pages())[0] || (await browser.newPage());
