@@ -2,7 +2,7 @@
 // own, Debian's Chromium headless with a fresh profile, real key events held as a finger holds
 // them, waits for conditions with deadlines, and the canvas's pixels.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import net from 'node:net';
@@ -130,29 +130,62 @@ export async function Launch(extraArgs = [], display = null) {
   return { browser, close };
 }
 
+// NOTE: a server that keeps no lock file (weston's, for one) leaves its display looking free
+// to -displayfd, and a second server there takes its socket's file but not its abstract
+// name, which clients try first: the two tests' clients would meet on one server. So the
+// display is chosen here, well above the ones servers pick for themselves, and one whose
+// lock, socket and abstract socket are all absent.
+function FreeDisplay() {
+  const abstract = readFileSync('/proc/net/unix', 'utf8');
+  for (;;) {
+    const n = 300 + Math.floor(Math.random() * 600);
+    if (!existsSync(`/tmp/.X${n}-lock`) && !existsSync(`/tmp/.X11-unix/X${n}`) &&
+        !abstract.includes(`@/tmp/.X11-unix/X${n}\n`))
+      return n;
+  }
+}
+
+// Xvfb on a free display: { server, ready (the display's number once it answers) }.
+function StartXvfb(screen) {
+  const display = FreeDisplay();
+  const server = spawn('Xvfb', [`:${display}`, '-displayfd', '3', '-screen', '0', `${screen}x24`,
+                                '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let said = '';
+  server.stderr.on('data', (d) => { said += d; });
+  process.on('exit', () => server.kill());
+  const ready = new Promise((resolve, reject) => {
+    let out = '';
+    server.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolve(out.trim());
+    });
+    server.on('exit', (code) => reject(new Error(`Xvfb :${display} ended with ${code}: ` +
+                                                 said.trim().split('\n').pop())));
+  });
+  return { server, ready };
+}
+
 // A private Xvfb of the given size ('1280x720') with openbox on it, for a headed browser: the
 // window manager gives the browser its fullscreen and the keyboard's focus (without one where
-// 'windowManager' is false). The server picks a free display itself (-displayfd), so that
-// tests running side by side never meet on one. Taken down with the test however it ends.
+// 'windowManager' is false). Taken down with the test however it ends.
 // { name, size ('1280,720'), width, height, env, X (runs an X client there), stop }.
 export async function StartXServer(screen, { windowManager = true } = {}) {
   const tools = windowManager ? ['Xvfb', 'openbox', 'xdotool', 'xprop', 'import'] : ['Xvfb'];
   for (const tool of tools) {
     if (!Which(tool)) SkipOrFail(`no ${tool}`);
   }
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen}x24`, '-nolisten',
-                              'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
-  let said = '';
-  xvfb.stderr.on('data', (d) => { said += d; });
-  process.on('exit', () => xvfb.kill());
-  const number = await new Promise((resolve, reject) => {
-    let out = '';
-    xvfb.stdio[3].on('data', (d) => {
-      out += d;
-      if (out.includes('\n')) resolve(out.trim());
-    });
-    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}: ${said}`)));
-  });
+  let xvfb = null, number = '';
+  const tried = [];
+  while (!xvfb) {
+    const started = StartXvfb(screen);
+    try {
+      number = await started.ready;
+      xvfb = started.server;
+    } catch (e) {
+      tried.push(e.message);
+      if (tried.length === 5) throw new Error(`Xvfb did not start: ${tried.join('; ')}`);
+    }
+  }
   const name = `:${number}`;
   const env = { ...process.env, DISPLAY: name };
   const X = (command, args, options = {}) => {
