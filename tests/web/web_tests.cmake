@@ -17,10 +17,12 @@ set_tests_properties(web_page PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_
   ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
 
 # What headless Chromium cannot show (Esc in fullscreen, the 4:3 picture on screens of other
-# shapes), in a headed one on a private Xvfb with real X key presses.
+# shapes), in a headed one on a private Xvfb with real X key presses. It runs alone: beside
+# other tests on a loaded machine, the browser now and then leaves its fullscreen by itself
+# (openbox and the browser disagreeing on the window's state), which no page can prevent.
 add_test(NAME web_fullscreen COMMAND ${RAINFIELD_NODE} ${web_tests}/fullscreen_test.mjs
                                      ${RAINFIELD_WEB_BUILD}/web)
-set_tests_properties(web_fullscreen PROPERTIES LABELS web SKIP_RETURN_CODE 77
+set_tests_properties(web_fullscreen PROPERTIES LABELS web SKIP_RETURN_CODE 77 RUN_SERIAL TRUE
                      WORKING_DIRECTORY ${web_tests}
                      ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
 
