@@ -40,9 +40,9 @@ debian[package]="dpkg-dev"
 # npm is on the machine: a node from elsewhere brings its own, and Debian's npm conflicts with it.
 # Firefox and WebKit are tested headed on Xvfb with openbox (headless Firefox has no WebGL),
 # drawing with Mesa's llvmpipe; WebKit through its WebDriver, driving the MiniBrowser that
-# libwebkit2gtk-4.1-0 ships. wmctrl tells openbox again of a fullscreen it lost.
+# libwebkit2gtk-4.1-0 ships.
 debian[web]="emscripten chromium nodejs googletest firefox-esr webkit2gtk-driver
-  libwebkit2gtk-4.1-0 xvfb xauth x11-utils xdotool imagemagick openbox wmctrl libgl1-mesa-dri"
+  libwebkit2gtk-4.1-0 xvfb xauth x11-utils xdotool imagemagick openbox libgl1-mesa-dri"
 
 # For a machine without apt-get; these names have not been tried.
 fedora[run]="SDL2 mesa-libGL mesa-libGLU mesa-dri-drivers libX11 libXrandr xorg-x11-fonts-misc"
@@ -56,7 +56,7 @@ fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool Imag
   desktop-file-utils man-db unzip"
 fedora[package]="dpkg-dev"
 fedora[web]="emscripten chromium nodejs npm firefox webkit2gtk4.1 xorg-x11-server-Xvfb
-  xorg-x11-xauth xprop xdotool ImageMagick openbox wmctrl mesa-dri-drivers"
+  xorg-x11-xauth xprop xdotool ImageMagick openbox mesa-dri-drivers"
 arch[run]="sdl2 mesa glu libx11 libxrandr xorg-fonts-misc"
 arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxfixes gtest
   benchmark clang"
@@ -66,7 +66,7 @@ arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imag
   xorg-server xf86-video-dummy openbox weston xorg-xwayland wine desktop-file-utils man-db unzip"
 arch[package]="dpkg"
 arch[web]="emscripten chromium nodejs npm firefox webkit2gtk-4.1 xorg-server-xvfb xorg-xauth
-  xorg-xprop xdotool imagemagick openbox wmctrl mesa"
+  xorg-xprop xdotool imagemagick openbox mesa"
 
 [ $# -gt 0 ] || { echo "usage: $0 GROUP... (run build pictures windows test package web)" >&2; exit 2; }
 for group in "$@"; do

@@ -53,6 +53,7 @@ var WebPage = {
   // them, they go with it, as a desktop's messages for a window do.
   releases: [],
   running: false,
+  stopHolding: [], // each button's letting go of what it holds, for the strip made inert
 
   screen: function () { return document.getElementById('screen'); },
   strip: function () { return document.getElementById('keys'); },
@@ -183,7 +184,6 @@ var WebPage = {
       if (vk !== 0x70 && !page.stripInert()) release();
     });
     b.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-    page.stopHolding = page.stopHolding || [];
     page.stopHolding.push(function () {
       pointer = null;
       stop();
@@ -204,7 +204,7 @@ var WebPage = {
     strip.classList.toggle('inert', inert);
     if (inert) {
       page.releases = [];
-      (page.stopHolding || []).forEach(function (f) { f(); });
+      page.stopHolding.forEach(function (f) { f(); });
     }
   },
   deliverReleases: function () {

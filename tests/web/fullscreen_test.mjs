@@ -75,25 +75,16 @@ const cases = [
 // it) before the page asks for the page's: openbox on a loaded machine now and then loses a
 // request made while it is busy, and the browser then leaves the page's fullscreen, so the
 // page's asks nothing of the window manager. What the page does is the same either way.
-// HACK: where openbox has not made the window fullscreen in 5 s, it is asked once again.
 async function WaitForBrowserFullscreen(page, display) {
-  const asked = Date.now();
-  let told = false;
   await h.WaitFor('openbox to hold the browser fullscreen', async () => {
     const active = display.X('xprop', ['-root', '_NET_ACTIVE_WINDOW'], { encoding: 'utf8' })
       .match(/window id # (0x[0-9a-f]+)/);
-    if (!active || active[1] === '0x0') return false;
-    if (display.X('xprop', ['-id', active[1], '_NET_WM_STATE'], { encoding: 'utf8' })
-          .includes('_NET_WM_STATE_FULLSCREEN')) {
-      const s = await State(page);
-      return s.width === display.width && s.height === display.height;
-    }
-    if (!told && Date.now() - asked > 5000) {
-      told = true;
-      console.log('NOTE: openbox has not made the browser fullscreen in 5 s: asked again');
-      display.X('wmctrl', ['-i', '-r', active[1], '-b', 'add,fullscreen']);
-    }
-    return false;
+    if (!active || active[1] === '0x0' ||
+        !display.X('xprop', ['-id', active[1], '_NET_WM_STATE'], { encoding: 'utf8' })
+          .includes('_NET_WM_STATE_FULLSCREEN'))
+      return false;
+    const s = await State(page);
+    return s.width === display.width && s.height === display.height;
   });
 }
 
@@ -149,7 +140,6 @@ async function Run(c, page, display) {
 const [pageDir, filter = ''] = process.argv.slice(2);
 const outDir = h.picturesDir;
 await h.Needs(pageDir);
-if (!h.Which('wmctrl')) h.SkipOrFail('no wmctrl');
 await h.ServeAndRunCases(pageDir, cases, filter, async (c) => {
   const display = await h.StartXServer(c.screen);
   const { browser, close } = await h.Launch(['--start-fullscreen'], display);
