@@ -159,6 +159,7 @@ BOOL SwapBuffers(HDC deviceContext) {
         SDL_SetError("SwapBuffers: not a device context");
         return FALSE;
     }
+    if (SdlPartOf(w).scaled && !w->minimised) ShowScaledPicture(w);
     SDL_GL_SwapWindow(SdlPartOf(w).window);
     return TRUE;
 }

@@ -8,6 +8,12 @@
 // while a mode is set only covers the screen, as XRandR reports it, and asks the window
 // manager to keep it there.
 //
+// Where the display has no mode of the size asked for and no way to make one (Xwayland, which
+// offers only the sizes it scales itself; Xvfb; a monitor whose modes start above it), the mode
+// is emulated: the screen keeps its own, and a popup shown meanwhile covers the primary output
+// while the program is told it has the size it asked for; its frames are scaled up to the
+// output at each swap (sdl_scale.cpp). Nothing is switched, so nothing needs giving back.
+//
 // NOTE: X11 cannot change the depth of a running screen, so a mode of the size asked for is
 // taken whenever the screen's depth has at least the bits asked for.
 //
@@ -59,6 +65,7 @@ bool Show(const ScreenMode &target, const char *what) {
 
 LONG GiveModeBack() {
     service.modeSet = false;
+    service.emulated = false;
     if (!service.switched) return DISP_CHANGE_SUCCESSFUL;
     // A mode that cannot be given back now stays watched: the guardian tries again when the
     // program ends.
@@ -86,6 +93,7 @@ LONG SetMode(const DEVMODEA &mode) {
                      depth);
         return DISP_CHANGE_BADMODE;
     }
+    service.emulated = false;
     if (now.width == width && now.height == height) {
         service.modeSet = true;
         service.shown = now;
@@ -93,8 +101,18 @@ LONG SetMode(const DEVMODEA &mode) {
     }
     ScreenMode target;
     if (!FindScreenMode(service.connection, now, width, height, target)) {
-        SDL_SetError("ChangeDisplaySettingsA: the display has no %d x %d mode", width, height);
-        return DISP_CHANGE_BADMODE;
+        if (width > now.width || height > now.height) {
+            SDL_SetError("ChangeDisplaySettingsA: the display has no %d x %d mode, and its %d x %d "
+                         "output cannot hold one",
+                         width, height, now.width, now.height);
+            return DISP_CHANGE_BADMODE;
+        }
+        service.modeSet = true;
+        service.shown = now;
+        service.emulated = true;
+        service.emulatedWidth = width;
+        service.emulatedHeight = height;
+        return DISP_CHANGE_SUCCESSFUL;
     }
     if (!service.desktopKnown) {
         service.desktop = now;
@@ -154,6 +172,13 @@ void CoverScreen(WindowRecord *window) {
     SDL_SetWindowPosition(native, service.shown.x, service.shown.y);
     SDL_SetWindowSize(native, service.shown.width, service.shown.height);
     AskForFullscreenState(native);
+    if (service.emulated) {
+        // The program's window has the mode's size, whatever the output's is, as it would
+        // after a real switch.
+        SdlPartOf(window).scaled = true;
+        window->clientWidth = service.emulatedWidth;
+        window->clientHeight = service.emulatedHeight;
+    }
 }
 
 void ReleaseDisplayMode() {

@@ -53,7 +53,9 @@ int TranslateWindowEvent(const SDL_WindowEvent &event) {
     if (!w) return 0;
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (w->minimised) return 0;
+        // A scaled window keeps the emulated mode's size, whatever the output or the window
+        // manager makes of it: the picture follows at the next swap.
+        if (w->minimised || SdlPartOf(w).scaled) return 0;
         w->clientWidth = event.data1;
         w->clientHeight = event.data2;
         SendToWindow(w, WM_SIZE, SIZE_RESTORED, SizeParameter(event.data1, event.data2));

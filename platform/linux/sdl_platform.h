@@ -36,6 +36,9 @@
 //   ChangeDisplaySettingsA  the width, height and bits per pixel of dmFields, switched through
 //                        XRandR before it returns; every change is temporary, as with
 //                        CDS_FULLSCREEN, and NULL gives back the mode found at the first.
+//                        A size that the primary output has no mode for but can hold is
+//                        emulated: the screen keeps its mode, and a popup shown meanwhile
+//                        covers that output with its picture scaled up.
 //   ShowCursor           the display counter; the cursor shows while it is 0 or more.
 //   ChoosePixelFormat    the least of a fixed list of double- and single-buffered RGBA formats
 //                        (16, 24 and 32 bits of colour, 16 or 24 of depth) that meets the
@@ -57,6 +60,7 @@
 //                    screen's modes through XRandR) and guardian/x11_guardian.cpp (the display
 //                    guardian, which gives the mode back if the program ends without doing so)
 //   sdl_window.cpp   classes and windows, activation, the default procedure, the screen saver
+//   sdl_scale.cpp    the picture of an emulated display mode, scaled up at the buffer swap
 //   sdl_context.cpp  device contexts, pixel formats, the OpenGL context and the buffer swap
 //   sdl_message.cpp  SDL's events as window messages: taking, translating and dispatching them
 //   sdl_msgbox.cpp   modal message boxes
@@ -85,6 +89,9 @@ struct _XDisplay;
 struct SdlWindowPart {
     SDL_Window *window = nullptr;
     std::array<char, 128> title{};
+    // Shown over an output whose mode was emulated (sdl_display.cpp): the window is the
+    // output's size, its record the mode's, and each frame is scaled up at the swap.
+    bool scaled = false;
     // The minimise or restore being reported to the procedure was the desktop's own, and is
     // made already; the default procedure only tells of it.
     bool madeByDesktop = false;
@@ -93,6 +100,9 @@ struct SdlWindowPart {
 struct RenderContextRecord {
     bool used = false;
     SDL_GLContext context = nullptr;
+    // The texture a scaled window's frame is copied into (sdl_scale.cpp), and its sides.
+    unsigned scaleTexture = 0;
+    int scaleTextureWidth = 0, scaleTextureHeight = 0;
 };
 
 // The layer's state, all of it in one record.
@@ -106,6 +116,10 @@ struct DisplayModeState {
     bool switched = false; // the screen shows a mode of the program's, and a guardian watches it
     bool modeSet = false;  // a mode has been asked for and is on the screen, switched or not
     ScreenMode shown;      // what the screen has shown since that request
+    // The display had no mode of the size asked for, so it keeps its own and a popup shows
+    // the program's picture scaled up to it; that size is the program's window's.
+    bool emulated = false;
+    int emulatedWidth = 0, emulatedHeight = 0;
     int cursorCounter = 0; // Win32's display counter: the cursor shows while it is 0 or more
 };
 
@@ -175,6 +189,18 @@ pid_t GuardianProcess();
 // The guardian's program: found from the running program's directory, where an installation
 // puts it, unless set before the first switch (as the tests of the layer do).
 extern std::array<char, 4096> guardianProgram;
+
+// sdl_scale.cpp.
+
+// Where a picture of width x height goes on an output, as large as it holds with its shape
+// kept and in the middle: from the lower left, as GL counts.
+struct PictureFit {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+PictureFit FitPicture(int width, int height, int outputWidth, int outputHeight);
+// Before a scaled window's buffer swap, with its context current: the frame in the lower-left
+// corner, of the window record's size, drawn again over the whole drawable, scaled to fit.
+void ShowScaledPicture(WindowRecord *window);
 
 // sdl_window.cpp.
 

@@ -8,6 +8,10 @@
 // buffer's size): on Linux into RAINFIELD_FRAMES_DIR/frame-<k>.rgba, on
 // the web to the page (WebPage.captures). At the end it prints the frame rates it saw, filled
 // (frames 20 to 120) and in wireframe (120 to 160), for the benchmark.
+// On Linux, with RAINFIELD_FRAMES_FULLSCREEN set the start question is answered Yes; with
+// RAINFIELD_FRAMES_HOLD set the last frame kept stays on the screen, once it is there, until
+// the test has looked: the program writes RAINFIELD_FRAMES_DIR/held and waits (a minute at
+// most) for RAINFIELD_FRAMES_DIR/release.
 #include "render.h"
 #include "surface.h"
 #include "win32.h"
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -53,25 +58,53 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
+#ifndef __EMSCRIPTEN__
+// A file of the frames directory; false if none is set.
+bool FramesPath(const char *name, std::array<char, 4096> &path) {
+    const char *dir = std::getenv("RAINFIELD_FRAMES_DIR");
+    if (!dir) return false;
+    std::snprintf(path.data(), path.size(), "%s/%s", dir, name);
+    return true;
+}
+#endif
+
 void Keep(std::size_t k) {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 #ifdef __EMSCRIPTEN__
     (void)k;
     FramesKeep(pixels.data(), static_cast<int>(pixels.size()));
 #else
-    const char *dir = std::getenv("RAINFIELD_FRAMES_DIR");
-    if (!dir) return;
-    char path[4096] = {};
-    std::snprintf(path, sizeof path, "%s/frame-%zu.rgba", dir, k);
-    std::FILE *f = std::fopen(path, "wb");
+    std::array<char, 32> name{};
+    std::snprintf(name.data(), name.size(), "frame-%zu.rgba", k);
+    std::array<char, 4096> path{};
+    if (!FramesPath(name.data(), path)) return;
+    std::FILE *f = std::fopen(path.data(), "wb");
     if (!f) {
-        std::perror(path);
+        std::perror(path.data());
         return;
     }
     std::fwrite(pixels.data(), 1, pixels.size(), f);
     std::fclose(f);
 #endif
 }
+
+#ifndef __EMSCRIPTEN__
+void HoldLastFrame() {
+    std::array<char, 4096> held{}, release{};
+    if (!std::getenv("RAINFIELD_FRAMES_HOLD") || !FramesPath("held", held) ||
+        !FramesPath("release", release))
+        return;
+    glFinish();
+    if (std::FILE *f = std::fopen(held.data(), "w")) std::fclose(f);
+    for (int waited = 0; waited < 6000; ++waited) {
+        if (std::FILE *f = std::fopen(release.data(), "r")) {
+            std::fclose(f);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+#endif
 
 // The drawing mode of the frame kept k-th.
 void SetMode(std::size_t k) {
@@ -104,7 +137,8 @@ time_t SameTime(time_t *out) noexcept {
 } // namespace std
 
 int WINAPI FramesMessageBoxA(HWND owner, const char *text, const char *caption, UINT style) {
-    if (caption && std::strcmp(caption, "Start FullScreen?") == 0) return IDNO;
+    if (caption && std::strcmp(caption, "Start FullScreen?") == 0)
+        return std::getenv("RAINFIELD_FRAMES_FULLSCREEN") ? IDYES : IDNO;
     return MessageBoxA(owner, text, caption, style);
 }
 
@@ -127,5 +161,9 @@ BOOL WINAPI FramesSwapBuffers(HDC deviceContext) {
         }
     }
     if (frameCount >= rainFrom && frameCount % 2 == 0) PlaceRandomDrop();
-    return SwapBuffers(deviceContext);
+    const BOOL swapped = SwapBuffers(deviceContext);
+#ifndef __EMSCRIPTEN__
+    if (kept == keptFrames.size() && frameCount == keptFrames.back()) HoldLastFrame();
+#endif
+    return swapped;
 }
