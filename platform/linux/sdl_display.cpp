@@ -166,6 +166,14 @@ LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD) {
     return mode ? SetMode(*mode) : GiveModeBack();
 }
 
+void EmulatedCover(const WindowRecord &window, int &x, int &y, int &width, int &height) {
+    if (!service.emulated || !(window.style & WS_POPUP)) return;
+    x = service.shown.x;
+    y = service.shown.y;
+    width = service.shown.width;
+    height = service.shown.height;
+}
+
 void CoverScreen(WindowRecord *window) {
     if (!service.modeSet || !service.connection || !(window->style & WS_POPUP)) return;
     SDL_Window *native = SdlPartOf(window).window;

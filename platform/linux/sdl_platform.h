@@ -180,6 +180,10 @@ char CharacterFromVirtualKey(WPARAM vk, bool shift);
 // Before a window is first shown: a popup window, while a display mode is set, is placed over
 // the screen that XRandR reports and asks the window manager for the fullscreen state.
 void CoverScreen(WindowRecord *window);
+// Where an SDL window is made for a popup while a mode is emulated: over the output, at its
+// size, from the start. NOTE: Mesa's software drawables take a new size only at a buffer swap,
+// so a window resized once shown would draw its first frame at the size it had.
+void EmulatedCover(const WindowRecord &window, int &x, int &y, int &width, int &height);
 // At the end: gives the display its mode back if it is still changed, and closes the
 // display-mode service's X connection.
 void ReleaseDisplayMode();

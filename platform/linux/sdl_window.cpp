@@ -19,8 +19,10 @@ SDL_Window *CreateNativeWindow(const WindowRecord &window) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     flags |= (window.style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0;
     flags |= (window.style & WS_THICKFRAME) ? SDL_WINDOW_RESIZABLE : 0;
-    SDL_Window *native = SDL_CreateWindow(SdlPartOf(&window).title.data(), window.x, window.y,
-                                          window.clientWidth, window.clientHeight, flags);
+    int x = window.x, y = window.y, width = window.clientWidth, height = window.clientHeight;
+    EmulatedCover(window, x, y, width, height);
+    SDL_Window *native =
+        SDL_CreateWindow(SdlPartOf(&window).title.data(), x, y, width, height, flags);
     if (!native) SDL_SetError("CreateWindowExA: SDL_CreateWindow failed: %s", SDL_GetError());
     return native;
 }

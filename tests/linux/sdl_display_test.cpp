@@ -2,11 +2,13 @@
 // fixed screen each way, and Xorg with the dummy driver, which really switches its mode and
 // must be given its desktop mode back.
 #include "sdl_platform.h"
+#include "support/desktop.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,23 +36,47 @@ DEVMODEA Mode(DWORD width, DWORD height, DWORD bits) {
     return mode;
 }
 
-struct Server {
-    const char *screen;
-    LONG expected;
-};
+// The root window's size, asked on a connection of the test's own.
+std::pair<int, int> ScreenSize(Display *observer) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(observer, DefaultRootWindow(observer), &root, &x, &y, &width, &height, &border,
+                 &depth);
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
 
-TEST(DisplayMode, AcceptedOnlyWhereTheDisplayOffersIt) {
-    for (const Server &s :
-         {Server{"512x384x16", DISP_CHANGE_SUCCESSFUL}, Server{"1024x768x24", DISP_CHANGE_BADMODE},
-          Server{"512x384x8", DISP_CHANGE_BADMODE}}) {
+// A size the screen has no mode for is emulated where its output can hold it; nothing is
+// switched either way.
+TEST(DisplayMode, AcceptedWhereTheOutputCanHoldIt) {
+    struct Server {
+        const char *screen;
+        LONG expected;
+        bool emulated;
+    };
+    for (const Server &s : {Server{"512x384x16", DISP_CHANGE_SUCCESSFUL, false},
+                            Server{"1024x768x24", DISP_CHANGE_SUCCESSFUL, true},
+                            Server{"320x240x24", DISP_CHANGE_BADMODE, false},
+                            Server{"640x300x24", DISP_CHANGE_BADMODE, false},
+                            Server{"512x384x8", DISP_CHANGE_BADMODE, false}}) {
+        SCOPED_TRACE(s.screen);
         XServer server = StartXvfb(s.screen);
-        ASSERT_FALSE(server.display.empty()) << s.screen;
+        ASSERT_FALSE(server.display.empty());
         UseXServer(server);
         ASSERT_TRUE(PlatformStartup());
+        Display *observer = XOpenDisplay(nullptr);
+        ASSERT_NE(observer, nullptr);
+        const auto before = ScreenSize(observer);
         DEVMODEA mode = Mode(512, 384, 16);
-        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), s.expected) << s.screen;
+        EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), s.expected);
+        EXPECT_TRUE(s.expected == DISP_CHANGE_SUCCESSFUL ||
+                    std::string(SDL_GetError()).starts_with("ChangeDisplaySettingsA"))
+            << SDL_GetError();
+        EXPECT_EQ(layer.display.emulated, s.emulated);
+        EXPECT_EQ(ScreenSize(observer), before) << "the screen keeps its mode";
         EXPECT_EQ(GuardianProcess(), -1) << "nothing was switched";
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+        XCloseDisplay(observer);
         PlatformShutdown();
         StopXServer(server);
     }
@@ -69,6 +96,208 @@ TEST(DisplayMode, CursorKeepsTheDisplayCounter) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     PlatformShutdown();
     StopXServer(server);
+}
+
+// The sizes the procedure was told of, in order.
+std::vector<std::pair<int, int>> toldSizes;
+
+LRESULT NoteSizes(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SIZE) toldSizes.emplace_back(LOWORD(lParam), HIWORD(lParam));
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A popup of the program's, made and shown as the shell makes its fullscreen window, with a
+// context current; its X window.
+struct ScaledPopup {
+    HWND window = nullptr;
+    HDC deviceContext = nullptr;
+    HGLRC renderContext = nullptr;
+    Window x11 = 0;
+};
+
+ScaledPopup OpenPopup(int width, int height) {
+    ScaledPopup popup;
+    WNDCLASSA c{};
+    c.lpfnWndProc = NoteSizes;
+    c.lpszClassName = "Scaled";
+    RegisterClassA(&c);
+    popup.window = CreateWindowExA(WS_EX_APPWINDOW, "Scaled", "scaled", WS_POPUP, 0, 0, width,
+                                   height, nullptr, nullptr, nullptr, nullptr);
+    if (!popup.window) return popup;
+    popup.deviceContext = GetDC(popup.window);
+    PIXELFORMATDESCRIPTOR request{};
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 16;
+    request.cDepthBits = 16;
+    SetPixelFormat(popup.deviceContext, ChoosePixelFormat(popup.deviceContext, &request), &request);
+    popup.renderContext = wglCreateContext(popup.deviceContext);
+    wglMakeCurrent(popup.deviceContext, popup.renderContext);
+    ShowWindow(popup.window, SW_SHOW);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(SdlPartOf(LookUpWindow(popup.window)).window, &info))
+        popup.x11 = info.info.x11.window;
+    return popup;
+}
+
+void ClosePopup(ScaledPopup &popup) {
+    wglMakeCurrent(nullptr, nullptr);
+    if (popup.renderContext) wglDeleteContext(popup.renderContext);
+    if (popup.window) DestroyWindow(popup.window);
+    UnregisterClassA("Scaled", nullptr);
+    popup = ScaledPopup{};
+}
+
+// Colours of the picture's quarters as the program draws them: from the lower left, as GL
+// counts, red, green, blue and white; the X server shows them as 0xRRGGBB from the top.
+constexpr unsigned lowerLeft = 0xFF0000, lowerRight = 0x00FF00, upperLeft = 0x0000FF,
+                   upperRight = 0xFFFFFF;
+
+void DrawQuarters(int width, int height) {
+    glEnable(GL_SCISSOR_TEST);
+    const struct {
+        int x, y;
+        float r, g, b;
+    } quarters[] = {{0, 0, 1.0f, 0.0f, 0.0f},
+                    {1, 0, 0.0f, 1.0f, 0.0f},
+                    {0, 1, 0.0f, 0.0f, 1.0f},
+                    {1, 1, 1.0f, 1.0f, 1.0f}};
+    for (const auto &q : quarters) {
+        glScissor(q.x * width / 2, q.y * height / 2, width / 2, height / 2);
+        glClearColor(q.r, q.g, q.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+unsigned At(const Picture &p, int x, int y) {
+    return p.pixels[static_cast<size_t>(y) * p.width + x];
+}
+
+// True if the picture shows the four quarters scaled into the rectangle (from the top left),
+// black about it: each quarter's colour inside it, and black just outside its edges.
+bool ShowsQuartersIn(const Picture &p, int x, int y, int width, int height) {
+    if (p.width < x + width || p.height < y + height) return false;
+    const int inset = 4; // the scaled picture's edge blends two texels
+    const bool quarters = At(p, x + inset, y + height - 1 - inset) == lowerLeft &&
+                          At(p, x + width - 1 - inset, y + height - 1 - inset) == lowerRight &&
+                          At(p, x + inset, y + inset) == upperLeft &&
+                          At(p, x + width - 1 - inset, y + inset) == upperRight &&
+                          At(p, x + width / 2 - inset, y + height / 2 + inset) == lowerLeft &&
+                          At(p, x + width / 2 + inset, y + height / 2 - inset) == upperRight;
+    const bool black = (x == 0 || (At(p, x - 1, y + height / 2) == 0 && At(p, 0, 0) == 0)) &&
+                       (x + width == p.width ||
+                        (At(p, x + width, y + height / 2) == 0 && At(p, p.width - 1, 0) == 0)) &&
+                       (y == 0 || At(p, x + width / 2, y - 1) == 0) &&
+                       (y + height == p.height || At(p, x + width / 2, y + height) == 0);
+    return quarters && black;
+}
+
+// The GL state a program may have at its buffer swap, read back whole.
+std::vector<float> GlState() {
+    std::vector<float> state;
+    for (GLenum capability : {GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_2D, GL_BLEND, GL_CULL_FACE,
+                              GL_SCISSOR_TEST, GL_FOG, GL_COLOR_MATERIAL, GL_DITHER})
+        state.push_back(glIsEnabled(capability));
+    for (GLenum value :
+         {GL_VIEWPORT, GL_POLYGON_MODE, GL_MATRIX_MODE, GL_TEXTURE_BINDING_2D, GL_READ_BUFFER,
+          GL_COLOR_CLEAR_VALUE, GL_CURRENT_COLOR, GL_CURRENT_TEXTURE_COORDS, GL_PROJECTION_MATRIX,
+          GL_MODELVIEW_MATRIX, GL_TEXTURE_MATRIX, GL_COLOR_WRITEMASK, GL_SCISSOR_BOX}) {
+        std::array<float, 16> v{};
+        glGetFloatv(value, v.data());
+        state.insert(state.end(), v.begin(), v.end());
+    }
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    state.push_back(static_cast<float>(mode));
+    return state;
+}
+
+// Where the display has no 512 x 384 mode: the popup covers the output, the program keeps its
+// 512 x 384, and the frame it draws is on the screen scaled to fit, its shape kept.
+TEST(DisplayMode, EmulatedModeShowsTheFrameScaledWithItsShape) {
+    struct Screen {
+        const char *screen;
+        int x, y, width, height; // where the picture should be, from the top left
+    };
+    for (const Screen &s :
+         {Screen{"1024x768x24", 0, 0, 1024, 768}, Screen{"1280x720x24", 160, 0, 960, 720},
+          Screen{"800x900x24", 0, 150, 800, 600}}) {
+        SCOPED_TRACE(s.screen);
+        XServer server = StartXvfb(s.screen);
+        ASSERT_FALSE(server.display.empty());
+        UseXServer(server);
+        ASSERT_TRUE(PlatformStartup());
+        Display *observer = XOpenDisplay(nullptr);
+        ASSERT_NE(observer, nullptr);
+        int screenWidth = 0, screenHeight = 0;
+        ScreenSize(observer, screenWidth, screenHeight);
+        DEVMODEA mode = Mode(512, 384, 16);
+        ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL)
+            << SDL_GetError();
+        toldSizes.clear();
+        ScaledPopup popup = OpenPopup(512, 384);
+        ASSERT_NE(popup.x11, 0u) << SDL_GetError();
+        EXPECT_TRUE(WaitFor("the popup over the whole screen", patience, [&] {
+            int x = 0, y = 0, width = 0, height = 0;
+            WindowGeometry(observer, popup.x11, x, y, width, height);
+            return x == 0 && y == 0 && width == screenWidth && height == screenHeight;
+        }));
+
+        // A program's state at its swap, none of it GL's defaults.
+        glViewport(0, 0, 512, 384);
+        DrawQuarters(512, 384);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        glColor4f(0.5f, 0.25f, 1.0f, 0.5f);
+        glTexCoord2f(0.25f, 0.75f);
+        glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-1.0, 1.0, -0.75, 0.75, 1.0, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.0f, -1.0f, -3.0f);
+        const std::vector<float> before = GlState();
+        SwapBuffers(popup.deviceContext);
+        EXPECT_EQ(GlState(), before) << "the program's GL state as it was before the swap";
+
+        // The frame stays on the screen: the next is never drawn.
+        Picture seen;
+        EXPECT_TRUE(WaitFor("the quarters scaled into the picture's place", patience,
+                            [&] {
+                                seen = Capture(observer, popup.x11);
+                                return ShowsQuartersIn(seen, s.x, s.y, s.width, s.height);
+                            }))
+            << "the picture is " << seen.width << " x " << seen.height;
+        EXPECT_EQ(layer.display.emulated, true);
+
+        // A window manager's resize reaches the picture, never the program. Frames are
+        // drawn on, as a program draws them, with its messages taken between them.
+        XResizeWindow(observer, popup.x11, 640, 600);
+        XSync(observer, False);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        EXPECT_TRUE(WaitFor("the quarters scaled into 640 x 480 in the middle", patience, [&] {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&message);
+            DrawQuarters(512, 384);
+            SwapBuffers(popup.deviceContext);
+            seen = Capture(observer, popup.x11);
+            return ShowsQuartersIn(seen, 0, 60, 640, 480);
+        }));
+        EXPECT_EQ(toldSizes, (std::vector<std::pair<int, int>>{{512, 384}}))
+            << "the program told of its mode's size alone";
+
+        ClosePopup(popup);
+        EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+        XCloseDisplay(observer);
+        PlatformShutdown();
+        StopXServer(server);
+    }
 }
 
 // Where the mode really changes (Xorg's dummy driver, 1024 x 768 with a 512 x 384 mode too).
@@ -91,15 +320,8 @@ class DummyXorg : public ::testing::Test {
         StopXServer(server);
     }
 
-    // The screen's size as the server has it now, asked on a connection of the test's own.
-    std::pair<int, int> Screen() {
-        Window root = 0;
-        int x = 0, y = 0;
-        unsigned width = 0, height = 0, border = 0, depth = 0;
-        XGetGeometry(observer, DefaultRootWindow(observer), &root, &x, &y, &width, &height, &border,
-                     &depth);
-        return {static_cast<int>(width), static_cast<int>(height)};
-    }
+    // The screen's size as the server has it now.
+    std::pair<int, int> Screen() { return ScreenSize(observer); }
 
     XServer server;
     Display *observer = nullptr;
@@ -233,8 +455,8 @@ TEST_F(DummyXorg, WhatCannotBeShownLeavesTheScreenAlone) {
         const char *guardian; // the guardian's program, or null for the built one
         LONG expected;
     };
-    for (const Case &c : {Case{"a size the screen has no mode for", Mode(500, 300, 16), nullptr,
-                               DISP_CHANGE_BADMODE},
+    for (const Case &c : {Case{"a size the screen has no mode for and cannot hold",
+                               Mode(1280, 1024, 16), nullptr, DISP_CHANGE_BADMODE},
                           Case{"more bits than the screen's depth of 24", Mode(512, 384, 32),
                                nullptr, DISP_CHANGE_BADMODE},
                           Case{"no guardian to watch the switch", Mode(512, 384, 16),
