@@ -2,15 +2,13 @@
 // private Xvfb and the same Mesa: the trace builds of both, which count their buffer swaps,
 // run in turn a few times, each windowed and left to draw for some seconds after a second of
 // warming up. What separates them is Wine's cost per GL call; there is no goal.
-#include "support/desktop.h"
-#include "support/wait.h"
+#include "frame_rate.h"
+
 #include "support/wine.h"
 #include "support/xserver.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,69 +16,6 @@
 #ifndef RAINFIELD_WINDOWS_TRACE_BINARY
 #error "RAINFIELD_WINDOWS_TRACE_BINARY must name the Windows trace build"
 #endif
-
-namespace {
-
-struct Sample {
-    long frames = 0;
-    long long milliseconds = 0;
-};
-
-// The first count written at or after the time, if there is one yet.
-bool CountAt(const std::string &path, long long milliseconds, Sample &sample) {
-    std::ifstream in(path);
-    Sample s;
-    while (in >> s.frames >> s.milliseconds) {
-        if (s.milliseconds >= milliseconds) {
-            sample = s;
-            return true;
-        }
-    }
-    return false;
-}
-
-struct Platform {
-    const char *name;
-    const char *binary;
-    const char *no; // the key that answers No
-};
-
-// Frames per second of one run, or 0 if it did not come up.
-double Measure(Display *display, const Platform &platform, const std::string &prefix,
-               double seconds) {
-    char frames[] = "/tmp/rainfield-frames-XXXXXX";
-    close(mkstemp(frames));
-    const bool windows = std::string(platform.binary).ends_with(".exe");
-    Program program = StartProgram(
-        {platform.binary, prefix, {{"RAINFIELD_FRAMES", windows ? WindowsPath(frames) : frames}}});
-    double rate = 0.0;
-    const Window box = WaitForWindow(display, "Start FullScreen?", patience);
-    if (box) {
-        PressKey(display, box, platform.no);
-        const Window window = WaitForWindow(display, "Purlen 1.2", patience);
-        Sample first, last;
-        const long long span = static_cast<long long>(seconds * 1000.0);
-        if (window &&
-            WaitFor("a second of frames", patience, [&] { return CountAt(frames, 1000, first); }) &&
-            WaitFor("the frames of the measurement", seconds + patience,
-                    [&] { return CountAt(frames, first.milliseconds + span, last); })) {
-            rate = 1000.0 * static_cast<double>(last.frames - first.frames) /
-                   static_cast<double>(last.milliseconds - first.milliseconds);
-        }
-        if (window) PressKey(display, window, "Escape");
-    }
-    WaitForExit(program, patience);
-    ForgetProgram(program);
-    unlink(frames);
-    return rate;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
@@ -108,15 +43,15 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    const Platform platforms[2] = {{"Linux", RAINFIELD_BINARY, "Escape"},
-                                   {"Wine", RAINFIELD_WINDOWS_TRACE_BINARY, "n"}};
+    const FrameRun runs[2] = {{RAINFIELD_BINARY, {}, "Escape"},
+                              {RAINFIELD_WINDOWS_TRACE_BINARY, prefix, "n"}};
     std::vector<double> rates[2];
     std::printf("%-6s %14s %14s %8s\n", "round", "Linux fps", "Wine fps", "ratio");
     // Alternated, so that drift in the machine's load hits both alike.
     for (int round = 1; round <= rounds; ++round) {
         double rate[2] = {};
         for (int p = 0; p < 2; ++p) {
-            rate[p] = Measure(display, platforms[p], prefix, seconds);
+            rate[p] = MeasureFrameRate(display, runs[p], seconds).perSecond;
             rates[p].push_back(rate[p]);
         }
         std::printf("%-6d %14.1f %14.1f %8.3f\n", round, rate[0], rate[1],
