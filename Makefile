@@ -120,6 +120,7 @@ bench: build windows web
 	./build/bench/model_bench
 	./build/bench/frame_bench
 	./build/bench/wine_frame_bench
+	./build/bench/fullscreen_bench
 	./build/bench/exit_bench
 	cmake --build build -j $(JOBS) --target rainfield_frames
 	cd tests/web && node bench.mjs ../../build-web/web ../../build/tests/rainfield_frames \
