@@ -1,9 +1,9 @@
 // The frame rate of the Linux program fullscreen where the display has no 512 x 384 mode,
 // against its rate in its window. There the layer emulates the mode: the program still draws
 // 512 x 384, in the corner of a drawable as large as the screen, and at each swap the layer
-// copies that corner into a texture and draws it again scaled up over the whole screen
-// (platform/linux/sdl_scale.cpp). That copy, the screen-sized quad and the swap of a
-// screen-sized buffer are what fullscreen costs beyond the window, and on a software renderer
+// copies that corner zoomed up over the whole screen (platform/linux/sdl_scale.cpp). That
+// copy, the program's clearing of a screen-sized buffer and its swap are what fullscreen
+// costs beyond the window, and on a software renderer
 // (llvmpipe, which Xvfb gets from Mesa) they grow with the screen. So the trace build, which
 // counts its swaps, runs on private Xvfb screens of 1024 x 768 and 1920 x 1080 at 24 bits:
 // windowed and fullscreen in turn, a few rounds, each left to draw for some seconds after a

@@ -100,9 +100,6 @@ struct SdlWindowPart {
 struct RenderContextRecord {
     bool used = false;
     SDL_GLContext context = nullptr;
-    // The texture a scaled window's frame is copied into (sdl_scale.cpp), and its sides.
-    unsigned scaleTexture = 0;
-    int scaleTextureWidth = 0, scaleTextureHeight = 0;
 };
 
 // The layer's state, all of it in one record.
