@@ -211,7 +211,8 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
 class ProgramEnding : public ProgramTest, public ::testing::WithParamInterface<Ending> {
   protected:
     void SetUp() override {
-        // Fullscreen where the mode really changes: Xvfb has only its one.
+        // Fullscreen where the mode really changes: on Xvfb, which has only its one, it is
+        // emulated.
         if (GetParam().fullscreen) {
             const XServer xorg = StartDummyXorg();
             if (xorg.display.empty())
@@ -309,25 +310,38 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
 
-TEST_F(ProgramTest, FallbackQuestionOnAScreenWithoutTheMode) {
-    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
+// A screen smaller than 512 x 384 can hold no such mode, switched or emulated.
+TEST_F(ProgramTest, FallbackQuestionOnAScreenTooSmallForTheMode) {
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("320x240x24"));
     Answer("Start FullScreen?", "Return");
     Answer("Tovik GL", "Return");
     const Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(IsSized(display, window, 512, 384));
-    const auto boxes = BoxesShown(program);
+    auto boxes = BoxesShown(program);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], fallbackBox);
     // Keys go to a window that draws: one pressed before the loop runs would be read only
     // with its release, and come to nothing.
     DrawnPicture(display, window);
-    PressKey(display, window, "Escape");
+    // F1 asks for the mode again, and meets the offer again.
+    HoldKey(display, window, "F1", true);
+    ASSERT_TRUE(WaitUntilGone(display, window, patience));
+    HoldKey(display, window, "F1", false);
+    Answer("Tovik GL", "Return");
+    const Window reopened = WaitForWindow(display, "Drissa v1.1", patience);
+    ASSERT_NE(reopened, 0u);
+    EXPECT_TRUE(IsSized(display, reopened, 512, 384));
+    boxes = BoxesShown(program);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2], fallbackBox);
+    DrawnPicture(display, reopened);
+    PressKey(display, reopened, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
 
 TEST_F(ProgramTest, RefusedFallbackClosesWithOne) {
-    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("320x240x24"));
     Answer("Start FullScreen?", "Return");
     Answer("Tovik GL", "Escape");
     Answer("ERROR", "Return");
