@@ -28,16 +28,22 @@ struct BoxCase {
     std::vector<std::pair<std::string, const char *>> before;
     Launch launch;
     int exitCode; // once a signal took the box away
+    // The Xvfb's screen it is brought up on, where the test starts one.
+    const char *screen = "1024x768x24";
 };
 
+// Too small for 512 x 384: the mode can be neither set nor emulated, and the program's window
+// would not fit, so no case on it looks at the window.
+constexpr const char *smallScreen = "320x240x24";
+
 const std::vector<BoxCase> &Boxes() {
-    // On a screen without 512 x 384, Yes is followed by the windowed-mode offer, whose No is
-    // followed by the "ERROR" box; a context that cannot be released puts up the "SHUTDOWN
-    // ERROR" box in the close after Esc, and that close carries on.
+    // On a screen too small for 512 x 384, Yes is followed by the windowed-mode offer, whose
+    // No is followed by the "ERROR" box; a context that cannot be released puts up the
+    // "SHUTDOWN ERROR" box in the close after Esc, and that close carries on.
     static const std::vector<BoxCase> boxes = {
         {"Start FullScreen?", {}, {}, 0},
-        {"Tovik GL", {{"Start FullScreen?", "Return"}}, {}, 0},
-        {"ERROR", {{"Start FullScreen?", "Return"}, {"Tovik GL", "Escape"}}, {}, 1},
+        {"Tovik GL", {{"Start FullScreen?", "Return"}}, {}, 0, smallScreen},
+        {"ERROR", {{"Start FullScreen?", "Return"}, {"Tovik GL", "Escape"}}, {}, 1, smallScreen},
         {"SHUTDOWN ERROR",
          {{"Start FullScreen?", "Escape"}, {"", "Escape"}},
          {.environment = {{"RAINFIELD_FAIL_RELEASE", "1"}}},
@@ -55,6 +61,16 @@ class BoxEnding : public DesktopTest {
     void SetUp() override {
         // Orphans come here, so that a box left behind by a killed program is seen.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    // Connects to an Xvfb of the box's screen, started anew where the one before has another;
+    // the program of the case before is gone by then.
+    void UseScreen(const BoxCase &box) {
+        if (screen == box.screen) return;
+        if (display) DisconnectDesktop(display);
+        display = nullptr;
+        StopXServer(server);
+        screen = box.screen;
+        Connect(StartXvfb(screen));
     }
     // Starts the program as a job of its own, as a terminal would, and brings the box up;
     // the box's window, or 0.
@@ -93,16 +109,18 @@ class BoxEnding : public DesktopTest {
         }
         return mapped;
     }
+
+    std::string screen; // the Xvfb's, where UseScreen started it
 };
 
 TEST_F(BoxEnding, EndingSignalTakesTheBoxAwayAndEndsTheProgram) {
-    Connect(StartXvfb("1024x768x24"));
     for (const BoxCase &box : Boxes()) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             for (const bool toGroup : {false, true}) {
                 SCOPED_TRACE(std::string(box.caption) + ", " + SignalName(signal) + " to the " +
                              (toGroup ? "process group" : "program"));
                 ForgetProgram(program);
+                ASSERT_NO_FATAL_FAILURE(UseScreen(box));
                 const Window shown = BringUp(box);
                 ASSERT_NE(shown, 0u);
                 const size_t boxes = BoxesShown(program).size();
@@ -145,10 +163,10 @@ TEST_F(BoxEnding, ScreenKeepsTheDesktopsModeWhenASignalEndsABox) {
 }
 
 TEST_F(BoxEnding, KilledProgramLeavesNoBoxAndNoProcess) {
-    Connect(StartXvfb("1024x768x24"));
     for (const BoxCase &box : Boxes()) {
         SCOPED_TRACE(box.caption);
         ForgetProgram(program);
+        ASSERT_NO_FATAL_FAILURE(UseScreen(box));
         const Window shown = BringUp(box);
         ASSERT_NE(shown, 0u);
         // The box is shown by a child of the program's, running the same program file.
