@@ -76,12 +76,16 @@ struct Platform {
     const char *name;
     const char *binary;
     const char *yes, *no; // the keys that answer a question
+    // Whether F1's fullscreen, asking Xvfb's 1024 x 768 screen for a mode it lacks, meets the
+    // windowed-mode offer ("Tovik GL") rather than a fullscreen window.
+    bool offersWindow;
 };
 
 // Linux's message boxes are SDL's: Return for the first button, Escape for the last. Wine's
-// are Win32 dialogs, answered by their buttons' mnemonics.
-const Platform linuxPlatform{"Linux", RAINFIELD_TRACE_BINARY, "Return", "Escape"};
-const Platform winePlatform{"Wine", RAINFIELD_WINDOWS_TRACE_BINARY, "y", "n"};
+// are Win32 dialogs, answered by their buttons' mnemonics. The layer emulates the 512 x 384
+// mode on the 1024 x 768 output; Wine refuses it and the shell offers the window.
+const Platform linuxPlatform{"Linux", RAINFIELD_TRACE_BINARY, "Return", "Escape", false};
+const Platform winePlatform{"Wine", RAINFIELD_WINDOWS_TRACE_BINARY, "y", "n", true};
 
 class ScriptedRun {
   public:
@@ -101,8 +105,9 @@ class ScriptedRun {
         unlink(trace_.c_str());
     }
 
-    // start, No, wait, F2 held 0.5 s, F3, F4, F7, F8, minimise and restore, F1 (fallback,
-    // Yes), F2, the close box. Each step waits until the program has taken the one before.
+    // start, No, wait, F2 held 0.5 s, F3, F4, F7, F8, minimise and restore, F1 (where the
+    // offer comes, Yes), F2, the close box. Each step waits until the program has taken the
+    // one before.
     void Script() {
         server_ = StartXvfb("1024x768x24");
         ASSERT_FALSE(server_.display.empty()) << "could not start Xvfb";
@@ -142,7 +147,9 @@ class ScriptedRun {
         ASSERT_TRUE(WaitUntilGone(display_, window, patience));
         HoldKey(display_, window, "F1", false);
         ASSERT_TRUE(Traced("1 WM_KEYDOWN F1"));
-        ASSERT_TRUE(AnswerQuestion(display_, "Tovik GL", platform_.yes));
+        if (platform_.offersWindow) {
+            ASSERT_TRUE(AnswerQuestion(display_, "Tovik GL", platform_.yes));
+        }
         window = WaitForDrawnWindow(display_, "Drissa v1.1");
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(Press(window, "F2", 2, 0.1));
