@@ -28,20 +28,19 @@ TEST_F(SwapInterval, NoneIsSetThroughOpeningReopeningAndClosing) {
     close(file);
     program = StartProgram({.environment = {{"RAINFIELD_SWAP_LOG", log}}});
 
-    // Windowed, then F1 to fullscreen, which this screen cannot take: the window again. Two
-    // contexts made current, each drawn into.
+    // Windowed, then F1 to fullscreen (emulated on this screen, whose one mode is its own):
+    // two contexts made current, each drawn into.
     Answer("Start FullScreen?", "Escape");
     Window window = WaitForDrawnWindow(display, "Purlen 1.2");
     ASSERT_NE(window, 0u);
     PressKey(display, window, "F1");
-    Answer("Tovik GL", "Return");
     window = WaitForDrawnWindow(display, "Drissa v1.1");
     ASSERT_NE(window, 0u);
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 
-    // The spy was in the program: it saw both questions.
-    EXPECT_EQ(BoxesShown(program).size(), 2u);
+    // The spy was in the program: it saw the question.
+    EXPECT_EQ(BoxesShown(program).size(), 1u);
     EXPECT_EQ(FileText(log), "") << "swap intervals set, one per line";
 }
 
