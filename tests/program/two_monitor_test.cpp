@@ -3,72 +3,19 @@
 // the primary output alone and the popup covers exactly that output, while the other keeps its
 // mode and place; Esc, F1 twice then Esc, and SIGKILL (the guardian's part) each give the whole
 // layout back: both outputs, their modes and places, and the screen's size.
-#include "support/command.h"
 #include "support/desktop_test.h"
+#include "support/layout.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <vector>
 
 namespace {
-
-// The screen's layout as xrandr reports it: the screen's size, and every lit output with its
-// mode and place.
-struct Layout {
-    std::string screen;               // "W x H"
-    std::string primary;              // the output marked primary
-    std::vector<std::string> outputs; // "NAME WxH+X+Y", in xrandr's order
-    bool operator==(const Layout &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Layout &layout) {
-    out << "screen " << layout.screen << ", primary " << layout.primary << ":";
-    for (const auto &output : layout.outputs)
-        out << " " << output;
-    return out;
-}
-
-Layout ReadLayout() {
-    Layout layout;
-    const CommandResult query = RunCommand({"xrandr", "--query"}, patience);
-    for (const std::string &line : LinesOf(query.output)) {
-        std::istringstream words(line);
-        std::string name, state, word;
-        words >> name >> state;
-        if (name == "Screen") {
-            const size_t at = line.find("current ");
-            if (at != std::string::npos)
-                layout.screen = line.substr(at + 8, line.find(',', at) - at - 8);
-            continue;
-        }
-        if (state != "connected") continue;
-        words >> word;
-        if (word == "primary") {
-            layout.primary = name;
-            words >> word;
-        }
-        // A lit output gives its geometry next, WxH+X+Y.
-        if (word.find('+') != std::string::npos) layout.outputs.push_back(name + " " + word);
-    }
-    return layout;
-}
-
-// The lit output's geometry in the layout.
-bool OutputGeometry(const Layout &layout, const std::string &name, int &x, int &y, int &width,
-                    int &height) {
-    for (const auto &output : layout.outputs) {
-        if (output.rfind(name + " ", 0) != 0) continue;
-        return std::sscanf(output.c_str() + name.size() + 1, "%dx%d+%d+%d", &width, &height, &x,
-                           &y) == 4;
-    }
-    return false;
-}
 
 ::testing::AssertionResult LayoutBecomes(const Layout &wanted) {
     Layout now;
@@ -86,14 +33,7 @@ class TwoMonitors : public DesktopTest, public ::testing::WithParamInterface<con
         XServer xorg = StartDummyXorg();
         if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
         Connect(xorg);
-        ASSERT_EQ(RunCommand({"xrandr", "--addmode", "DUMMY1", "1024x768"}, patience).exitCode, 0);
-        ASSERT_EQ(RunCommand({"xrandr", "--output", "DUMMY1", "--mode", "1024x768", "--right-of",
-                              "DUMMY0"},
-                             patience)
-                      .exitCode,
-                  0);
-        ASSERT_EQ(RunCommand({"xrandr", "--output", GetParam(), "--primary"}, patience).exitCode,
-                  0);
+        ASSERT_TRUE(TurnOnSecondOutput(GetParam()));
         desktop = ReadLayout();
         ASSERT_EQ(desktop.outputs.size(), 2u) << desktop;
         ASSERT_EQ(desktop.primary, GetParam()) << desktop;
