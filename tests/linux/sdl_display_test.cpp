@@ -2,7 +2,9 @@
 // fixed screen each way, and Xorg with the dummy driver, which really switches its mode and
 // must be given its desktop mode back.
 #include "sdl_platform.h"
+#include "support/command.h"
 #include "support/desktop.h"
+#include "support/layout.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 
@@ -171,6 +173,15 @@ void DrawQuarters(int width, int height) {
     glDisable(GL_SCISSOR_TEST);
 }
 
+// A frame drawn as a program draws its frames, with its messages taken before it.
+void DrawFrame(const ScaledPopup &popup, int width, int height) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    DrawQuarters(width, height);
+    SwapBuffers(popup.deviceContext);
+}
+
 unsigned At(const Picture &p, int x, int y) {
     return p.pixels[static_cast<size_t>(y) * p.width + x];
 }
@@ -281,11 +292,7 @@ TEST(DisplayMode, EmulatedModeShowsTheFrameScaledWithItsShape) {
         XSync(observer, False);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         EXPECT_TRUE(WaitFor("the quarters scaled into 640 x 480 in the middle", patience, [&] {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&message);
-            DrawQuarters(512, 384);
-            SwapBuffers(popup.deviceContext);
+            DrawFrame(popup, 512, 384);
             seen = Capture(observer, popup.x11);
             return ShowsQuartersIn(seen, 0, 60, 640, 480);
         }));
@@ -308,6 +315,7 @@ class DummyXorg : public ::testing::Test {
         if (server.display.empty())
             SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
         UseXServer(server);
+        ASSERT_NO_SKIP_OR_FATAL_FAILURE(ArrangeOutputs());
         ASSERT_TRUE(PlatformStartup());
         std::snprintf(guardianProgram.data(), guardianProgram.size(), "%s", RAINFIELD_GUARDIAN);
         observer = XOpenDisplay(nullptr);
@@ -322,6 +330,8 @@ class DummyXorg : public ::testing::Test {
 
     // The screen's size as the server has it now.
     std::pair<int, int> Screen() { return ScreenSize(observer); }
+    // The outputs as the desktop has them when the program starts; the driver's own by default.
+    virtual void ArrangeOutputs() {}
 
     XServer server;
     Display *observer = nullptr;
@@ -473,5 +483,61 @@ TEST_F(DummyXorg, WhatCannotBeShownLeavesTheScreenAlone) {
         std::snprintf(guardianProgram.data(), guardianProgram.size(), "%s", RAINFIELD_GUARDIAN);
     }
 }
+
+// Two monitors side by side, either of them primary: a size no output offers is emulated over
+// the primary output alone, and the layout stays as it was throughout.
+class TwoOutputs : public DummyXorg, public ::testing::WithParamInterface<const char *> {
+  protected:
+    void ArrangeOutputs() override { ASSERT_TRUE(TurnOnSecondOutput(GetParam())); }
+};
+
+TEST_P(TwoOutputs, EmulatedModeCoversThePrimaryOutputAlone) {
+    const Layout desktop = ReadLayout();
+    ASSERT_EQ(desktop.outputs.size(), 2u) << desktop;
+    ASSERT_EQ(desktop.primary, GetParam()) << desktop;
+    const CommandResult modes = RunCommand({"xrandr", "--query"}, patience);
+    ASSERT_EQ(modes.output.find("500x300"), std::string::npos) << "no output offers 500 x 300";
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(OutputGeometry(desktop, desktop.primary, x, y, width, height)) << desktop;
+
+    DEVMODEA mode = Mode(500, 300, 16);
+    ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL)
+        << SDL_GetError();
+    EXPECT_EQ(ReadLayout(), desktop) << "nothing switched";
+    EXPECT_EQ(GuardianProcess(), -1);
+    EXPECT_EQ(layer.display.emulated, true);
+    toldSizes.clear();
+    ScaledPopup popup = OpenPopup(500, 300);
+    ASSERT_NE(popup.x11, 0u) << SDL_GetError();
+    int popupX = 0, popupY = 0, popupWidth = 0, popupHeight = 0;
+    EXPECT_TRUE(WaitFor(
+        "the popup over the primary output", patience,
+        [&] {
+            WindowGeometry(observer, popup.x11, popupX, popupY, popupWidth, popupHeight);
+            return popupX == x && popupY == y && popupWidth == width && popupHeight == height;
+        }))
+        << "the popup stands at " << popupX << ", " << popupY << ", " << popupWidth << " x "
+        << popupHeight << " on " << desktop;
+
+    // 500 x 300 on 1024 x 768 fills the width: 1024 x 614.4, rounded to 614, 77 rows down.
+    Picture seen;
+    EXPECT_TRUE(WaitFor("the quarters scaled into 1024 x 614 across the output's middle", patience,
+                        [&] {
+                            DrawFrame(popup, 500, 300);
+                            seen = Capture(observer, popup.x11);
+                            return ShowsQuartersIn(seen, 0, 77, 1024, 614);
+                        }))
+        << "the picture is " << seen.width << " x " << seen.height;
+    EXPECT_EQ(toldSizes, (std::vector<std::pair<int, int>>{{500, 300}}));
+    EXPECT_EQ(ReadLayout(), desktop) << "while the popup is shown";
+    EXPECT_EQ(GuardianProcess(), -1);
+
+    ClosePopup(popup);
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(ReadLayout(), desktop) << "after";
+    EXPECT_EQ(GuardianProcess(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Primary, TwoOutputs, ::testing::Values("DUMMY0", "DUMMY1"));
 
 } // namespace
