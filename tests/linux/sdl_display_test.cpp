@@ -48,6 +48,29 @@ std::pair<int, int> ScreenSize(Display *observer) {
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
+// An Xvfb of this screen with the layer started on it, and a connection of the test's own.
+struct LayerOnXvfb {
+    XServer server;
+    Display *observer = nullptr;
+};
+
+::testing::AssertionResult StartLayerOn(const char *screen, LayerOnXvfb &started) {
+    started.server = StartXvfb(screen);
+    if (started.server.display.empty()) return ::testing::AssertionFailure() << "no Xvfb";
+    UseXServer(started.server);
+    if (!PlatformStartup()) return ::testing::AssertionFailure() << "PlatformStartup failed";
+    started.observer = XOpenDisplay(nullptr);
+    if (!started.observer) return ::testing::AssertionFailure() << "XOpenDisplay failed";
+    return ::testing::AssertionSuccess();
+}
+
+void StopLayer(LayerOnXvfb &started) {
+    if (started.observer) XCloseDisplay(started.observer);
+    PlatformShutdown();
+    StopXServer(started.server);
+    started = LayerOnXvfb{};
+}
+
 // A size the screen has no mode for is emulated where its output can hold it; nothing is
 // switched either way.
 TEST(DisplayMode, AcceptedWhereTheOutputCanHoldIt) {
@@ -62,12 +85,9 @@ TEST(DisplayMode, AcceptedWhereTheOutputCanHoldIt) {
                             Server{"640x300x24", DISP_CHANGE_BADMODE, false},
                             Server{"512x384x8", DISP_CHANGE_BADMODE, false}}) {
         SCOPED_TRACE(s.screen);
-        XServer server = StartXvfb(s.screen);
-        ASSERT_FALSE(server.display.empty());
-        UseXServer(server);
-        ASSERT_TRUE(PlatformStartup());
-        Display *observer = XOpenDisplay(nullptr);
-        ASSERT_NE(observer, nullptr);
+        LayerOnXvfb layerOn;
+        ASSERT_TRUE(StartLayerOn(s.screen, layerOn));
+        Display *observer = layerOn.observer;
         const auto before = ScreenSize(observer);
         DEVMODEA mode = Mode(512, 384, 16);
         EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), s.expected);
@@ -78,9 +98,7 @@ TEST(DisplayMode, AcceptedWhereTheOutputCanHoldIt) {
         EXPECT_EQ(ScreenSize(observer), before) << "the screen keeps its mode";
         EXPECT_EQ(GuardianProcess(), -1) << "nothing was switched";
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
-        XCloseDisplay(observer);
-        PlatformShutdown();
-        StopXServer(server);
+        StopLayer(layerOn);
     }
 }
 
@@ -236,12 +254,9 @@ TEST(DisplayMode, EmulatedModeShowsTheFrameScaledWithItsShape) {
          {Screen{"1024x768x24", 0, 0, 1024, 768}, Screen{"1280x720x24", 160, 0, 960, 720},
           Screen{"800x900x24", 0, 150, 800, 600}}) {
         SCOPED_TRACE(s.screen);
-        XServer server = StartXvfb(s.screen);
-        ASSERT_FALSE(server.display.empty());
-        UseXServer(server);
-        ASSERT_TRUE(PlatformStartup());
-        Display *observer = XOpenDisplay(nullptr);
-        ASSERT_NE(observer, nullptr);
+        LayerOnXvfb layerOn;
+        ASSERT_TRUE(StartLayerOn(s.screen, layerOn));
+        Display *observer = layerOn.observer;
         int screenWidth = 0, screenHeight = 0;
         ScreenSize(observer, screenWidth, screenHeight);
         DEVMODEA mode = Mode(512, 384, 16);
@@ -301,9 +316,7 @@ TEST(DisplayMode, EmulatedModeShowsTheFrameScaledWithItsShape) {
 
         ClosePopup(popup);
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
-        XCloseDisplay(observer);
-        PlatformShutdown();
-        StopXServer(server);
+        StopLayer(layerOn);
     }
 }
 

@@ -268,12 +268,7 @@ TEST_F(RealModes, MinimisedFullscreenKeepsTheMode) {
 
     WatchScreenChanges(display);
 
-    Minimise(display, window);
-    ASSERT_TRUE(
-        WaitFor("the window minimised", patience, [&] { return IsMinimised(display, window); }));
-    Restore(display, window);
-    ASSERT_TRUE(
-        WaitFor("the window restored", patience, [&] { return !IsMinimised(display, window); }));
+    ASSERT_TRUE(MinimiseAndRestore(display, window));
     // The program takes its window's events in order: once it draws again, it has seen the
     // minimising too, and a mode change it made then would have been told by now.
     EXPECT_TRUE(DrawsWhole(display, window, 512, 384));

@@ -131,12 +131,7 @@ TEST_P(EmulatedFullscreen, MinimisedAndRestoredStaysFullscreen) {
     Answer("Start FullScreen?", "Return");
     const Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_TRUE(CoversTheScreen(window));
-    Minimise(display, window);
-    ASSERT_TRUE(
-        WaitFor("the window minimised", patience, [&] { return IsMinimised(display, window); }));
-    Restore(display, window);
-    ASSERT_TRUE(
-        WaitFor("the window restored", patience, [&] { return !IsMinimised(display, window); }));
+    ASSERT_TRUE(MinimiseAndRestore(display, window));
     EXPECT_TRUE(CoversTheScreen(window));
     const Picture first = DrawnPicture(display, window);
     EXPECT_TRUE(WaitFor("the picture to move again", patience,

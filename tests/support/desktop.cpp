@@ -375,6 +375,16 @@ bool IsMinimised(Display *display, Window window) {
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsViewable;
 }
 
+::testing::AssertionResult MinimiseAndRestore(Display *display, Window window) {
+    Minimise(display, window);
+    if (auto minimised =
+            WaitFor("the window minimised", patience, [&] { return IsMinimised(display, window); });
+        !minimised)
+        return minimised;
+    Restore(display, window);
+    return WaitFor("the window restored", patience, [&] { return !IsMinimised(display, window); });
+}
+
 void CloseBox(Display *display, Window window) {
     SendClientMessage(display, window, window, "WM_PROTOCOLS",
                       static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False)),

@@ -61,6 +61,9 @@ void StopWindowManager(pid_t &pid);
 void Minimise(Display *display, Window window);
 void Restore(Display *display, Window window);
 bool IsMinimised(Display *display, Window window);
+// Minimises the window as a person does with the window manager, waits until it is, restores
+// it and waits until it is back.
+::testing::AssertionResult MinimiseAndRestore(Display *display, Window window);
 // Asks the window to close as a window manager's close box does.
 void CloseBox(Display *display, Window window);
 // The class the window gives the window manager (WM_CLASS), which a desktop entry's
