@@ -66,9 +66,10 @@ int IgnoreErrors(Display *, XErrorEvent *) {
 
 } // namespace
 
-WestonSession StartWeston(std::string &reason) {
+WestonSession StartWeston(std::string &reason, int width, int height) {
     WestonSession session;
-    session.outer = StartXvfb("1024x768x24");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    session.outer = StartXvfb(size + "x24");
     if (session.outer.display.empty()) {
         reason = "the outer Xvfb could not start";
         return session;
@@ -86,8 +87,9 @@ WestonSession StartWeston(std::string &reason) {
     const std::string outerDisplay = session.outer.display;
     const std::string runtime = session.runtimeDirectory;
     session.pid = SpawnQuietly({"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland",
-                                "--idle-time=0", "--width=1024", "--height=768",
-                                "--socket=wayland-rainfield", "--log=" + session.log},
+                                "--idle-time=0", "--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height), "--socket=wayland-rainfield",
+                                "--log=" + session.log},
                                [&] {
                                    setpgid(0, 0);
                                    setenv("DISPLAY", outerDisplay.c_str(), 1);

@@ -24,9 +24,10 @@ struct WestonSession {
     unsigned long output = 0;     // weston's output window there
 };
 
-// Starts the outer Xvfb and weston in it, and waits until weston says where Xwayland listens;
-// a session with an empty xDisplay, and the reason, if it could not.
-WestonSession StartWeston(std::string &reason);
+// Starts the outer Xvfb and weston in it, its output (and so Xwayland's screen) of the given
+// size filling that Xvfb's screen, and waits until weston says where Xwayland listens; a
+// session with an empty xDisplay, and the reason, if it could not.
+WestonSession StartWeston(std::string &reason, int width = 1024, int height = 768);
 // Ends weston and the outer Xvfb, and removes the runtime directory.
 void StopWeston(WestonSession &session);
 // Presses and releases the key on the machine's keyboard (held 0.25 s): into weston's output,
