@@ -1,7 +1,8 @@
-// What a test reads off a captured frame: how much of it is lit, the grey drop lines, and how
-// much the lit surface is shaded.
+// What a test reads off a captured frame: how much of it is lit and where, the grey drop lines,
+// and how much the lit surface is shaded.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,34 @@ inline int LitPixels(const Picture &p) {
     for (unsigned v : p.pixels)
         lit += v != 0;
     return lit;
+}
+
+// A rectangle of a picture, in pixels from its top-left corner.
+struct PictureArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The least rectangle that holds every lit pixel; of no width if none is lit.
+inline PictureArea LitArea(const Picture &p) {
+    int left = p.width, right = -1, top = p.height, bottom = -1;
+    for (int row = 0; row < p.height; ++row) {
+        for (int column = 0; column < p.width; ++column) {
+            if (p.pixels[static_cast<size_t>(row) * p.width + column] == 0) continue;
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+        }
+    }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Whether the area lies wholly within the bounds.
+inline bool Within(const PictureArea &area, const PictureArea &bounds) {
+    return area.x >= bounds.x && area.y >= bounds.y &&
+           area.x + area.width <= bounds.x + bounds.width &&
+           area.y + area.height <= bounds.y + bounds.height;
 }
 
 // Red, green and blue alike: the unlit drop lines, and the black background.
