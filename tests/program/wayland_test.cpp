@@ -1,7 +1,10 @@
 // The real program on a Wayland desktop, as a user runs it there: through Xwayland, under
 // weston (support/weston.h), answered and driven with the machine's keyboard and looked at
-// on the machine's screen. Xwayland has no 512 x 384 mode, so Yes, and F1, are followed by the
-// windowed-mode offer. And the layer keeps SDL's X11 driver whatever SDL_VIDEODRIVER asks for.
+// on the machine's screen. Xwayland has no 512 x 384 mode, so Yes, and F1 from the window, give
+// a window that covers the screen, whose mode stays as it was, and show the program's picture
+// there scaled up with its shape kept. And the layer keeps SDL's X11 driver whatever
+// SDL_VIDEODRIVER asks for.
+#include "support/command.h"
 #include "support/desktop.h"
 #include "support/program.h"
 #include "support/wait.h"
@@ -22,7 +25,7 @@ class WaylandSession : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string reason;
-        session = StartWeston(reason);
+        session = StartWeston(reason, outputWidth, outputHeight);
         if (session.xDisplay.empty()) SKIP_UNLESS_CI("weston could not start here: " + reason);
         // The first X11 client has weston start Xwayland.
         xwayland = XOpenDisplay(session.xDisplay.c_str());
@@ -103,6 +106,7 @@ class WaylandSession : public ::testing::Test {
                        [&] { return condition(SeenPicture(session, xwayland, window)); });
     }
 
+    int outputWidth = 1024, outputHeight = 768; // weston's output, and so Xwayland's screen
     WestonSession session;
     Display *xwayland = nullptr;
     Program program;
@@ -158,29 +162,164 @@ TEST_F(WaylandSession, CloseBoxAndSigtermEndWithZero) {
     }
 }
 
-// Yes at the start, and F1 from the window, ask for 512 x 384, which Xwayland does not have:
-// the windowed-mode offer comes, and its Yes gives the window.
-TEST_F(WaylandSession, FullscreenIsOfferedAsAWindow) {
+// Weston's outputs the emulated mode is seen on: wider than the picture's 4:3 shape, so that it
+// stands between black bars at the sides; taller, with bars above and below; and of its shape,
+// which it fills.
+struct Output {
+    const char *name;
+    int width, height;
+};
+
+const Output outputs[] = {{"wide", 1280, 720}, {"tall", 800, 1000}, {"fourByThree", 1024, 768}};
+
+class WaylandFullscreen : public WaylandSession, public ::testing::WithParamInterface<Output> {
+  protected:
+    WaylandFullscreen() {
+        outputWidth = GetParam().width;
+        outputHeight = GetParam().height;
+        // The program's 512 x 384 picture as large as the output holds it, in its middle.
+        if (outputWidth * 3 >= outputHeight * 4) {
+            picture = {(outputWidth - outputHeight * 4 / 3) / 2, 0, outputHeight * 4 / 3,
+                       outputHeight};
+        } else {
+            picture = {0, (outputHeight - outputWidth * 3 / 4) / 2, outputWidth,
+                       outputWidth * 3 / 4};
+        }
+    }
+    // Xwayland's screen mode as xrandr gives it: the screen's size, the output's mode and
+    // the modes it has.
+    std::string ScreenMode() {
+        const CommandResult xrandr =
+            RunCommand({"xrandr", "--current"}, patience, {{"DISPLAY", session.xDisplay}});
+        return xrandr.exitCode == 0 ? xrandr.output : "xrandr failed: " + xrandr.output;
+    }
+    // Waits until the window covers Xwayland's screen: of its size, at its corner.
+    ::testing::AssertionResult CoversScreen(Window window) {
+        auto covers = WaitFor("the window to cover the screen", patience, [&] {
+            return IsSized(xwayland, window, outputWidth, outputHeight) &&
+                   IsAtCorner(xwayland, window);
+        });
+        if (!covers) {
+            covers << "; " << IsSized(xwayland, window, outputWidth, outputHeight).message() << ", "
+                   << IsAtCorner(xwayland, window).message();
+        }
+        return covers;
+    }
+    // Waits until the window covers the screen and shows the picture as it stays: drawn frames,
+    // three in a row, lit within the picture's rectangle alone. From then on the bars about it
+    // are black in every frame seen. NOTE: weston's animation of the switch (the window shown
+    // before, fading out; its panel; its pointer) comes over the first frames.
+    ::testing::AssertionResult Settled(Window window) {
+        settled = false;
+        if (auto covers = CoversScreen(window); !covers) return covers;
+        int run = 0;
+        PictureArea lit;
+        auto shown = WaitFor("three drawn frames in a row (over 5,000 lit pixels, a tenth of them "
+                             "black) within the " +
+                                 std::to_string(picture.width) + " x " +
+                                 std::to_string(picture.height) + " picture in the output's middle",
+                             patience, [&] {
+                                 const Picture p = SeenPicture(session, xwayland, window);
+                                 const int count = LitPixels(p);
+                                 lit = LitArea(p);
+                                 const bool drawn =
+                                     count > 5000 && count < p.width * p.height * 9 / 10;
+                                 run = drawn && Within(lit, picture) ? run + 1 : 0;
+                                 return run >= 3;
+                             });
+        if (!shown) {
+            shown << "; lit last from " << lit.x << ", " << lit.y << " to " << lit.x + lit.width
+                  << ", " << lit.y + lit.height;
+        }
+        settled = shown;
+        return shown;
+    }
+    // What the user sees of the window; once it has settled, a failure if anything is lit
+    // outside the picture's rectangle.
+    Picture SeenFullscreen(Window window) {
+        Picture seen = SeenPicture(session, xwayland, window);
+        const PictureArea lit = LitArea(seen);
+        if (settled && !barsLit && lit.width > 0 && !Within(lit, picture)) {
+            barsLit = true;
+            ADD_FAILURE() << "lit from " << lit.x << ", " << lit.y << " to " << lit.x + lit.width
+                          << ", " << lit.y + lit.height << ", past the picture in the output's "
+                          << "middle, from " << picture.x << ", " << picture.y << " to "
+                          << picture.x + picture.width << ", " << picture.y + picture.height;
+        }
+        return seen;
+    }
+    // F3 (wireframe), F4 (filled again) and F2 (rain while it is held), as the user sees them.
+    // NOTE: the scaling blurs the wireframe's gaps, a pixel or two of the program's wide, into
+    // the lines about them, so that nearly every pixel stays lit: the wireframe shows in the
+    // steps of colour between neighbouring pixels (some 300 to 500 per mille of the surface's,
+    // where the filled surface has some 10 to 50).
+    void DrawingKeysAct(Window window) {
+        const auto Steps = [&] { return ShadingSteps(SeenFullscreen(window)); };
+        EXPECT_TRUE(HoldUntil("F3", "wireframe (over 200 per mille of the pixels stepping)",
+                              [&] { return Steps() > 200.0; }));
+        EXPECT_TRUE(HoldUntil("F4", "filled drawing again (under 100 per mille stepping)",
+                              [&] { return Steps() < 100.0; }));
+        HoldSessionKey(session, "F2", true);
+        EXPECT_TRUE(WaitFor("two drop lines in the air at once while F2 is held", patience,
+                            [&] { return DropLines(SeenFullscreen(window)) >= 2; }));
+        HoldSessionKey(session, "F2", false);
+    }
+
+    PictureArea picture; // where the program's picture should stand on the output
+    bool settled = false, barsLit = false;
+};
+
+// Yes at the start, and F1 from the window, ask for 512 x 384, which Xwayland does not have: no
+// offer of a window comes; a window covers the screen, in the mode it had, and shows the
+// program's picture scaled up, its shape kept, black bars about it, and the keys act there.
+TEST_P(WaylandFullscreen, YesAndF1CoverTheScreenWithThePictureScaled) {
+    const std::string mode = ScreenMode();
+    int width = 0, height = 0;
+    ScreenSize(xwayland, width, height);
+    ASSERT_EQ(width, outputWidth) << "Xwayland's screen is weston's output";
+    ASSERT_EQ(height, outputHeight) << "Xwayland's screen is weston's output";
+
     Start();
     Answer("Start FullScreen?", "Return");
-    Answer("Tovik GL", "Return");
     Window window = Shown("Purlen 1.2");
     ASSERT_NE(window, 0u);
-    EXPECT_TRUE(IsSized(xwayland, window, 512, 384));
-    ASSERT_TRUE(Drawn(window));
+    EXPECT_EQ(BoxesShown(program).size(), 1u) << "no offer of a window";
+    ASSERT_TRUE(Settled(window));
+    EXPECT_EQ(ScreenMode(), mode) << "in fullscreen";
+    DrawingKeysAct(window);
+    const int large = LitPixels(SeenFullscreen(window));
 
+    // The window shows the same picture unscaled: scaled as much both ways, it had the square
+    // of the scale times the lit pixels.
     ASSERT_TRUE(CloseWithF1(window));
-    Answer("Tovik GL", "Return");
     window = Shown("Drissa v1.1");
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(IsSized(xwayland, window, 512, 384));
-    EXPECT_TRUE(Drawn(window));
+    const double scale = picture.width / 512.0;
+    const double expected = large / (scale * scale);
+    int lit = 0;
+    EXPECT_TRUE(Shows(window,
+                      "the lit pixels of the fullscreen picture over the scale (" +
+                          std::to_string(scale) + ") squared",
+                      [&](const Picture &p) {
+                          lit = LitPixels(p);
+                          return lit > expected * 0.85 && lit < expected * 1.15;
+                      }))
+        << lit << " lit, not about " << expected;
+
+    ASSERT_TRUE(CloseWithF1(window));
+    window = Shown("Drissa v1.1");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(Settled(window));
+    EXPECT_EQ(ScreenMode(), mode) << "in fullscreen again";
+
     EXPECT_EQ(EndWithEscape(), 0);
-    const auto boxes = BoxesShown(program);
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[1].substr(0, 9), "Tovik GL|");
-    EXPECT_EQ(boxes[2].substr(0, 9), "Tovik GL|");
+    EXPECT_EQ(BoxesShown(program).size(), 1u) << "no offer of a window, no shutdown error";
+    EXPECT_EQ(ScreenMode(), mode) << "after the end";
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, WaylandFullscreen, ::testing::ValuesIn(outputs),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // SDL_VIDEODRIVER, which some users set for their games, is overruled: with SDL's own Wayland
 // driver the program would crash at F1 (a GL window made again); its offscreen driver shows
@@ -194,7 +333,6 @@ TEST_F(WaylandSession, VideoDriverInTheEnvironmentIsOverruled) {
     ASSERT_TRUE(Drawn(window));
     for (int press = 0; press < 2; ++press) {
         ASSERT_TRUE(CloseWithF1(window)) << "F1 number " << press + 1;
-        Answer("Tovik GL", "Return");
         window = Shown("Drissa v1.1");
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(Drawn(window));
