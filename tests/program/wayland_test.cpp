@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,11 @@ struct Output {
     int width, height;
 };
 
+// Named in a failure by its case.
+void PrintTo(const Output &output, std::ostream *out) {
+    *out << output.width << " x " << output.height;
+}
+
 const Output outputs[] = {{"wide", 1280, 720}, {"tall", 800, 1000}, {"fourByThree", 1024, 768}};
 
 class WaylandFullscreen : public WaylandSession, public ::testing::WithParamInterface<Output> {
@@ -200,8 +206,10 @@ class WaylandFullscreen : public WaylandSession, public ::testing::WithParamInte
                    IsAtCorner(xwayland, window);
         });
         if (!covers) {
-            covers << "; " << IsSized(xwayland, window, outputWidth, outputHeight).message() << ", "
-                   << IsAtCorner(xwayland, window).message();
+            const auto sized = IsSized(xwayland, window, outputWidth, outputHeight);
+            const auto corner = IsAtCorner(xwayland, window);
+            covers << ": " << (sized ? "of the screen's size" : sized.message()) << ", "
+                   << (corner ? "at its corner" : corner.message());
         }
         return covers;
     }
@@ -248,17 +256,39 @@ class WaylandFullscreen : public WaylandSession, public ::testing::WithParamInte
         }
         return seen;
     }
+    // Whether each of the next frames the window shows holds the condition; a failure that
+    // names the first that does not, or that says the frames did not come.
+    template <typename Condition>
+    ::testing::AssertionResult Keeps(Window window, const std::string &what, int frames,
+                                     Condition condition) {
+        Picture last = SeenFullscreen(window);
+        int seen = 0;
+        bool kept = true;
+        const auto came = WaitFor(std::to_string(frames) + " new frames", patience, [&] {
+            Picture p = SeenFullscreen(window);
+            if (p.pixels == last.pixels) return false;
+            last = std::move(p);
+            kept = condition(last);
+            return !kept || ++seen == frames;
+        });
+        if (!came) return came;
+        if (!kept)
+            return ::testing::AssertionFailure() << what << " gone in new frame " << seen + 1;
+        return ::testing::AssertionSuccess();
+    }
     // F3 (wireframe), F4 (filled again) and F2 (rain while it is held), as the user sees them.
     // NOTE: the scaling blurs the wireframe's gaps, a pixel or two of the program's wide, into
     // the lines about them, so that nearly every pixel stays lit: the wireframe shows in the
     // steps of colour between neighbouring pixels (some 300 to 500 per mille of the surface's,
-    // where the filled surface has some 10 to 50).
+    // where the filled surface has some 10 to 50). And it stays once F3 is let go, where the
+    // key's repeats while held would hide a frame that drew it only once.
     void DrawingKeysAct(Window window) {
-        const auto Steps = [&] { return ShadingSteps(SeenFullscreen(window)); };
+        const auto Wire = [](const Picture &p) { return ShadingSteps(p) > 200.0; };
         EXPECT_TRUE(HoldUntil("F3", "wireframe (over 200 per mille of the pixels stepping)",
-                              [&] { return Steps() > 200.0; }));
+                              [&] { return Wire(SeenFullscreen(window)); }));
+        EXPECT_TRUE(Keeps(window, "wireframe after F3", 10, Wire));
         EXPECT_TRUE(HoldUntil("F4", "filled drawing again (under 100 per mille stepping)",
-                              [&] { return Steps() < 100.0; }));
+                              [&] { return ShadingSteps(SeenFullscreen(window)) < 100.0; }));
         HoldSessionKey(session, "F2", true);
         EXPECT_TRUE(WaitFor("two drop lines in the air at once while F2 is held", patience,
                             [&] { return DropLines(SeenFullscreen(window)) >= 2; }));
