@@ -18,6 +18,7 @@
 #include <csignal>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -256,8 +257,8 @@ class WaylandFullscreen : public WaylandSession, public ::testing::WithParamInte
         }
         return seen;
     }
-    // Whether each of the next frames the window shows holds the condition; a failure that
-    // names the first that does not, or that says the frames did not come.
+    // Whether each of the window's next frames, so many of them, holds the condition; a
+    // failure that names the first that does not, or that says the frames did not come.
     template <typename Condition>
     ::testing::AssertionResult Keeps(Window window, const std::string &what, int frames,
                                      Condition condition) {
