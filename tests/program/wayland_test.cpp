@@ -277,19 +277,18 @@ class WaylandFullscreen : public WaylandSession, public ::testing::WithParamInte
             return ::testing::AssertionFailure() << what << " gone in new frame " << seen + 1;
         return ::testing::AssertionSuccess();
     }
-    // F3 (wireframe), F4 (filled again) and F2 (rain while it is held), as the user sees them.
-    // NOTE: the scaling blurs the wireframe's gaps, a pixel or two of the program's wide, into
-    // the lines about them, so that nearly every pixel stays lit: the wireframe shows in the
-    // steps of colour between neighbouring pixels (some 300 to 500 per mille of the surface's,
-    // where the filled surface has some 10 to 50). And it stays once F3 is let go, where the
-    // key's repeats while held would hide a frame that drew it only once.
+    // F3 (wireframe), F4 (filled again) and F2 (rain while it is held), as the user sees them:
+    // the wireframe's black gaps, zoomed with the lines about them. And it stays once F3 is
+    // let go, where the key's repeats while held would hide a frame that drew it only once.
     void DrawingKeysAct(Window window) {
-        const auto Wire = [](const Picture &p) { return ShadingSteps(p) > 200.0; };
-        EXPECT_TRUE(HoldUntil("F3", "wireframe (over 200 per mille of the pixels stepping)",
+        const int filled = LitPixels(SeenFullscreen(window));
+        const auto Wire = [filled](const Picture &p) { return LitPixels(p) < filled * 9 / 10; };
+        EXPECT_TRUE(HoldUntil("F3", "wireframe (under 9/10 of the lit pixels)",
                               [&] { return Wire(SeenFullscreen(window)); }));
         EXPECT_TRUE(Keeps(window, "wireframe after F3", 10, Wire));
-        EXPECT_TRUE(HoldUntil("F4", "filled drawing again (under 100 per mille stepping)",
-                              [&] { return ShadingSteps(SeenFullscreen(window)) < 100.0; }));
+        EXPECT_TRUE(HoldUntil("F4", "filled drawing again (over 19/20 of the lit pixels)", [&] {
+            return LitPixels(SeenFullscreen(window)) > filled * 19 / 20;
+        }));
         HoldSessionKey(session, "F2", true);
         EXPECT_TRUE(WaitFor("two drop lines in the air at once while F2 is held", patience,
                             [&] { return DropLines(SeenFullscreen(window)) >= 2; }));
