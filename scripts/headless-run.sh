@@ -27,7 +27,8 @@ StartXvfb() {
   exec 3>&-
   for _ in $(seq 300); do grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break; sleep 0.1; done
   grep -q '^[0-9][0-9]*$' "$work/display" || return 1
-  export DISPLAY=":$(head -n1 "$work/display")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
   for _ in $(seq 300); do
     xdpyinfo >/dev/null 2>&1 && return 0
     kill -0 "$xvfb" 2>/dev/null || break
@@ -77,7 +78,7 @@ sleep 2
 # Thirty frames at a time, until one of them is well shaded and shows a drop: the shading
 # comes and goes as the view swings, so at some angles even rain looks flat.
 best="" shading=0
-for round in $(seq 8); do
+for _ in $(seq 8); do
   rm -f "$work"/frame*.png
   for i in $(seq -w 1 30); do import -window "$window" "$work/frame$i.png"; sleep 0.05; done
   read -r best shading < <("$measure" "$work"/frame*.png |

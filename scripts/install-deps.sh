@@ -15,13 +15,17 @@
 #             and the tests' puppeteer-core (npm ci in tests/web, at the version its lock file
 #             pins; it uses the installed Chromium and downloads none)
 # Usage: scripts/install-deps.sh GROUP...
+# The systems' tables are read through the name given to names (below), which shellcheck
+# does not follow.
+# shellcheck disable=SC2034
 set -euo pipefail
 
 declare -A debian fedora arch
 debian[run]="libsdl2-2.0-0 libgl1 libglu1-mesa libgl1-mesa-dri libx11-6 libxrandr2 xfonts-base"
-# The build tree checks the sources' format too, with clang-format.
+# The build tree checks the sources' format too, with clang-format, and the shell scripts
+# with shellcheck.
 debian[build]="cmake g++ make pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libx11-dev
-  libxrandr-dev libxtst-dev libxfixes-dev libgtest-dev libbenchmark-dev clang-format"
+  libxrandr-dev libxtst-dev libxfixes-dev libgtest-dev libbenchmark-dev clang-format shellcheck"
 debian[pictures]="xvfb xauth x11-utils xdotool imagemagick"
 # MinGW-w64's compilers in the posix thread model (the one GoogleTest builds with), and
 # GoogleTest's sources to build for Windows.
@@ -48,7 +52,7 @@ debian[web]="emscripten chromium nodejs googletest firefox-esr webkit2gtk-driver
 fedora[run]="SDL2 mesa-libGL mesa-libGLU mesa-dri-drivers libX11 libXrandr xorg-x11-fonts-misc"
 fedora[build]="cmake gcc-c++ make pkgconf-pkg-config SDL2-devel mesa-libGL-devel
   mesa-libGLU-devel libX11-devel libXrandr-devel libXtst-devel libXfixes-devel gtest-devel
-  google-benchmark-devel clang-tools-extra"
+  google-benchmark-devel clang-tools-extra ShellCheck"
 fedora[pictures]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick"
 fedora[windows]="mingw64-gcc-c++ mingw32-gcc-c++"
 fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick
@@ -59,7 +63,7 @@ fedora[web]="emscripten chromium nodejs npm firefox webkit2gtk4.1 xorg-x11-serve
   xorg-x11-xauth xprop xdotool ImageMagick openbox mesa-dri-drivers"
 arch[run]="sdl2 mesa glu libx11 libxrandr xorg-fonts-misc"
 arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxfixes gtest
-  benchmark clang"
+  benchmark clang shellcheck"
 arch[pictures]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick"
 arch[windows]="mingw-w64-gcc"
 arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick

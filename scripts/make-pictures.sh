@@ -15,7 +15,9 @@ trap 'rm -rf "$work"' EXIT
 
 bash scripts/headless-run.sh build/shell/rainfield "$work"
 frame=$work/rainfield.png
-# No time of making inside, so that a file changes only when its picture does.
+# No time of making inside, so that a file changes only when its picture does. The comma
+# parts ImageMagick's one argument.
+# shellcheck disable=SC2054
 plain=(-strip -define png:exclude-chunks=date,time)
 convert "$frame" "${plain[@]}" docs/rainfield.png
 
