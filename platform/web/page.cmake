@@ -11,7 +11,6 @@ configure_file(${RAINFIELD_WEB_PAGE} ${CMAKE_BINARY_DIR}/web/index.html COPYONLY
 configure_file(${PROJECT_SOURCE_DIR}/packaging/web-README.txt.in
                ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY)
 
-option(RAINFIELD_BUILD_TESTS "Build the tests" ON)
 if(RAINFIELD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/web ${CMAKE_BINARY_DIR}/tests/web)
