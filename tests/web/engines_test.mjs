@@ -30,7 +30,7 @@ const firstEscInFullscreen = { firefox: [], webkit: ['keyup Escape'] };
 function LogKeys() {
   window.keysHeard = [];
   for (const type of ['keydown', 'keyup']) {
-    window.addEventListener(type, (e) => keysHeard.push(
+    window.addEventListener(type, (e) => window.keysHeard.push(
       `${type} ${e.code}${document.fullscreenElement ? ' (fullscreen)' : ''}`), true);
   }
 }
@@ -141,7 +141,7 @@ const cases = [
       s = await h.Shown(page);
       Check(stats.code === null && s.shown === 1 && s.title === 'Purlen 1.2',
             `the program still running in its window, not ended with ${stats.code}`);
-      const heard = await page.evaluate(() => keysHeard);
+      const heard = await page.evaluate(() => window.keysHeard);
       const want = firstEscInFullscreen[engine];
       Check(JSON.stringify(heard) === JSON.stringify(want),
             `the page to hear ${JSON.stringify(want)} of the first Esc, not ` +
