@@ -56,7 +56,7 @@
 // handles, the one record of the layer's state, and the routines the files call in each
 // other. Each file depends only on the files listed above it:
 //   sdl_records.cpp  the layer's state, and the look-ups in its own tables
-//   sdl_queue.cpp    messages stamped for the shared queue (platform/subset/), and taken from it
+//   sdl_queue.cpp    messages stamped for the shared queue (win32_shared/), and taken from it
 //   sdl_keys.cpp     virtual-key codes and characters for SDL's keys
 //   sdl_display.cpp  the display-mode change and the cursor counter; with x11_modes.cpp (the
 //                    screen's modes through XRandR) and guardian/x11_guardian.cpp (the display
@@ -69,13 +69,14 @@
 //   sdl_init.cpp     start-up, reset and shut-down; the instance handle; the hangup signal
 //   sdl_main.cpp     the process entry, which calls WinMain
 // What both layers share (the records, the tables of classes and windows, the message queue,
-// activation and the default procedure's moving of messages) is in platform/subset/subset.h,
-// under all of these. The shell never includes this file; tests of the layer may.
+// activation and the default procedure's moving of messages) is in
+// platform/win32_shared/win32_shared.h, under all of these. The shell never includes this file;
+// tests of the layer may.
 #pragma once
 
 #include "screen_mode.h"
-#include "subset.h"
 #include "win32.h"
+#include "win32_shared.h"
 
 #include <SDL.h>
 #include <array>
@@ -87,7 +88,7 @@ struct _XDisplay;
 // The records behind the handles.
 
 // The instance, resources, device contexts, classes and windows are the shared records
-// (subset.h). What a window has here besides, at its record's place in layer.sdlWindows:
+// (win32_shared.h). What a window has here besides, at its record's place in layer.sdlWindows:
 struct SdlWindowPart {
     SDL_Window *window = nullptr;
     std::array<char, 128> title{};
@@ -148,7 +149,7 @@ struct LayerState {
 extern LayerState layer;
 
 // sdl_records.cpp: the look-ups of this layer's own, each null for a stale or foreign handle
-// (those of windows and classes are shared: subset.h).
+// (those of windows and classes are shared: win32_shared.h).
 
 // The SDL part of a window's record.
 SdlWindowPart &SdlPartOf(const WindowRecord *window);
@@ -209,13 +210,13 @@ void ShowScaledPicture(WindowRecord *window);
 
 // Creates the SDL window for a record, hidden, with the GL attributes currently set.
 SDL_Window *CreateNativeWindow(const WindowRecord &window);
-// Activation (subset.h: MakeActive, MakeInactive), with the screen saver held off while the
+// Activation (win32_shared.h: MakeActive, MakeInactive), with the screen saver held off while the
 // window is in front. True if the window was not active before.
 bool ActivateWindow(WindowRecord *window);
 void DeactivateWindow(WindowRecord *window);
 // What the default procedure does for SC_MINIMIZE and SC_RESTORE, whoever minimised the
 // window: the SDL window's state, then the size and the activation with the new minimised
-// state (subset.h: TellMinimised, TellRestored).
+// state (win32_shared.h: TellMinimised, TellRestored).
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);
 // Called when a window comes to the front: holds the screen saver off if its procedure

@@ -1,5 +1,5 @@
 // Messages stamped with SDL's time and pointer on their way into the shared queue
-// (platform/subset/subset_queue.cpp), and WM_QUIT once it was asked for and nothing else is
+// (platform/win32_shared/shared_queue.cpp), and WM_QUIT once it was asked for and nothing else is
 // waiting. SDL's events reach it through sdl_message.cpp.
 #include "sdl_platform.h"
 

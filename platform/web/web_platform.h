@@ -46,16 +46,16 @@
 //                        (or, in the page's bench mode, for the next turn of its event loop).
 // What this layer shares with Linux's (the records, the tables of classes and windows, the
 // message queue, activation and the default procedure's moving of messages) is in
-// platform/subset/subset.h.
+// platform/win32_shared/win32_shared.h.
 #pragma once
 
-#include "subset.h"
 #include "win32.h"
+#include "win32_shared.h"
 
 #include <array>
 
 // The instance, resources, device contexts, classes and windows are the shared records
-// (subset.h); what a window has here besides is its canvas, at its record's place in
+// (win32_shared.h); what a window has here besides is its canvas, at its record's place in
 // layer.canvases.
 
 struct RenderContextRecord {
@@ -87,7 +87,7 @@ RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool TakeMessage(MSG &message, bool remove);
 // What the default procedure does for SC_MINIMIZE and SC_RESTORE: the page's minimised state,
-// then the size and the activation (subset.h: TellMinimised, TellRestored). Activation is
+// then the size and the activation (win32_shared.h: TellMinimised, TellRestored). Activation is
 // the shared one (MakeActive, MakeInactive).
 void MinimiseWindow(WindowRecord *window);
 void RestoreWindow(WindowRecord *window);

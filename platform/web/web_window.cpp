@@ -1,5 +1,5 @@
 // The layer's state, the canvases beside the shared window records, messages stamped for the
-// shared queue (platform/subset/), window classes and windows (canvases in the page), their
+// shared queue (platform/win32_shared/), window classes and windows (canvases in the page), their
 // activation and the default window procedure.
 #include "web_platform.h"
 

@@ -1,5 +1,5 @@
 // The tables of classes and windows, and the look-ups in them.
-#include "subset.h"
+#include "win32_shared.h"
 
 #include <cstring>
 

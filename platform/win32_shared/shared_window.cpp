@@ -2,7 +2,7 @@
 // window and its WM_ACTIVATE, the size and activation that go with minimising and restoring,
 // and the part of the default procedure that passes one message on as another. And what no
 // platform shows as Win32 does: the frame metrics, the stock icon and cursor.
-#include "subset.h"
+#include "win32_shared.h"
 
 namespace {
 

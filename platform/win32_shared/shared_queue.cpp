@@ -1,5 +1,5 @@
 // The message queue: a ring of posted messages, and the one quit request that comes after them.
-#include "subset.h"
+#include "win32_shared.h"
 
 #include <cstddef>
 

@@ -2,10 +2,10 @@
 // that only keep records and move messages, with nothing of SDL, X11, the browser or GL. Each
 // layer includes this from its own main header, which says what the platform honours and
 // ignores; this folder includes nothing of theirs.
-//   subset_records.cpp  the records behind the handles, the tables of classes and windows, and
+//   shared_records.cpp  the records behind the handles, the tables of classes and windows, and
 //                       the look-ups in them
-//   subset_queue.cpp    the message queue and the quit message
-//   subset_window.cpp   sending to a window, activation, the default procedure's part that
+//   shared_queue.cpp    the message queue and the quit message
+//   shared_window.cpp   sending to a window, activation, the default procedure's part that
 //                       only moves messages; the frame metrics (AdjustWindowRectEx) and the
 //                       stock icon and cursor (LoadIconA, LoadCursorA)
 // The shell never includes this file; tests of the layers may.
@@ -16,7 +16,7 @@
 #include <array>
 #include <cstddef>
 
-// subset_records.cpp: the records behind the handles. A handle is the address of its record;
+// shared_records.cpp: the records behind the handles. A handle is the address of its record;
 // one that is stale (released) or foreign (never handed out) finds nothing.
 
 struct InstanceRecord {
@@ -84,7 +84,7 @@ inline constexpr LPARAM keyContextBit = LPARAM{1} << 29;
 inline constexpr LPARAM keyPreviousStateBit = LPARAM{1} << 30;
 inline constexpr LPARAM keyTransitionBit = static_cast<LPARAM>(DWORD{1} << 31);
 
-// subset_queue.cpp: posted messages in the order they were posted, then WM_QUIT once it was
+// shared_queue.cpp: posted messages in the order they were posted, then WM_QUIT once it was
 // asked for and nothing else is waiting. The layer stamps each message with its time and the
 // pointer's place before it is queued.
 
@@ -113,7 +113,7 @@ bool TakePosted(MSG &message, bool remove);
 // 'remove' is set. The layer asks only once no posted message is left.
 bool TakeQuit(int &exitCode, bool remove);
 
-// subset_window.cpp.
+// shared_window.cpp.
 
 // What the fixed frame metrics add around a client area: an 8-pixel sizing border
 // (WS_THICKFRAME), else a 3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
