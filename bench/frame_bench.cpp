@@ -4,9 +4,9 @@
 // process, for each normal mode, and the medians compared. Also counts the whole process's
 // heap allocations per frame (SDL and Mesa included) once warmed up.
 #include "render.h"
-#include "support/floor_frame.h"
 #include "support/gl_window.h"
 #include "support/rain.h"
+#include "support/replayed_frame.h"
 #include "support/xserver.h"
 #include "surface.h"
 

@@ -1,10 +1,10 @@
 // The render state, the projection and one frame's GL call stream, in a real Mesa context on a
 // private Xvfb. Every GL entry point the renderer uses is recorded and forwarded to real GL.
 #include "render.h"
-#include "support/floor_frame.h"
 #include "support/gl_recorder.h"
 #include "support/gl_window.h"
 #include "support/rain.h"
+#include "support/replayed_frame.h"
 #include "support/xserver.h"
 #include "surface.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "command.h"
-#include "desktop_test.h"
+#include "desktop_fixture.h"
 #include "installed_tree.h"
 #include "wait.h"
 

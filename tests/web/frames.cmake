@@ -1,4 +1,4 @@
-# The frames build (same_rain.h, frames_hook.h, frames.cpp) of the program, for Linux and for
+# The frames build (same_rain.h, frames_prefix.h, frames.cpp) of the program, for Linux and for
 # the web alike: the same rain and the same clock, and the frames that the comparison holds
 # side by side kept.
 function(add_frames_build target)
@@ -12,6 +12,6 @@ function(add_frames_build target)
   target_link_libraries(${target}_model PUBLIC OpenGL::GL OpenGL::GLU platform)
   add_executable(${target} ${RAINFIELD_SHELL_SOURCES} ${RAINFIELD_SHELL_ENTRY})
   target_compile_options(${target} PRIVATE
-                         "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/web/frames_hook.h")
+                         "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/web/frames_prefix.h")
   target_link_libraries(${target} PRIVATE ${target}_model platform)
 endfunction()

@@ -1,4 +1,4 @@
-// The recorder of the frames build (same_rain.h, frames_hook.h), built for Linux and for the
+// The recorder of the frames build (same_rain.h, frames_prefix.h), built for Linux and for the
 // web from this one file, without the renaming. The frames kept, each after it is drawn:
 //   frame 120 filled with a normal per corner, 160 in wireframe, 200 with a normal per cell,
 //   240 with no normals,

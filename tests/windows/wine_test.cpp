@@ -3,7 +3,7 @@
 // answered with their buttons' mnemonics or Return as a person would, its window and its
 // pictures, and its ways out, with the display mode given back on a server that really
 // switches.
-#include "support/desktop_test.h"
+#include "support/desktop_fixture.h"
 #include "support/screen_changes.h"
 #include "support/wait.h"
 #include "support/wine_environment.h"

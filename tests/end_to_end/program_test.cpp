@@ -1,7 +1,7 @@
 // The real program on a private X server, answered and driven through its real windows and
 // keys, and looked at through its real pixels.
 #include "support/command.h"
-#include "support/desktop_test.h"
+#include "support/desktop_fixture.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 

@@ -2,7 +2,7 @@
 // and SIGHUP, sent to the program or to its process group as a terminal's Ctrl-C is, take
 // the box away and end the program as the box it was would have, with nothing more put on
 // the screen; SIGKILL leaves neither a box nor a process of the program behind.
-#include "support/desktop_test.h"
+#include "support/desktop_fixture.h"
 #include "support/screen_changes.h"
 #include "support/wait.h"
 #include "support/xserver.h"

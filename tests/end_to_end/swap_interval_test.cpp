@@ -2,7 +2,7 @@
 // paces the loop as the driver does by default (on a desktop GPU, the display's refresh). The
 // message-box spy preloaded into the program writes down every interval it sets.
 #include "support/command.h"
-#include "support/desktop_test.h"
+#include "support/desktop_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 // a condition, with the suite's patience; how fast the display comes back is a figure of the
 // benchmarks (bench/exit_bench).
 #include "guardian.h"
-#include "support/desktop_test.h"
+#include "support/desktop_fixture.h"
 #include "support/screen_changes.h"
 #include "support/wait.h"
 #include "support/xserver.h"

@@ -3,7 +3,7 @@
 // the primary output alone and the popup covers exactly that output, while the other keeps its
 // mode and place; Esc, F1 twice then Esc, and SIGKILL (the guardian's part) each give the whole
 // layout back: both outputs, their modes and places, and the screen's size.
-#include "support/desktop_test.h"
+#include "support/desktop_fixture.h"
 #include "support/layout.h"
 #include "support/wait.h"
 #include "support/xserver.h"

@@ -3,7 +3,7 @@
 // picture zoomed to fit and black bars where the screen's shape is not 4:3, the screen's mode
 // untouched; the frames the program draws are those it draws in its window, and the screen
 // shows them zoomed.
-#include "support/desktop_test.h"
+#include "support/desktop_fixture.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 

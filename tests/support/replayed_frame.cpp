@@ -1,4 +1,4 @@
-#include "floor_frame.h"
+#include "replayed_frame.h"
 
 #include "render.h"
 #include "surface.h"
