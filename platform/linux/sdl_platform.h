@@ -56,7 +56,7 @@
 // handles, the one record of the layer's state, and the routines the files call in each
 // other. Each file depends only on the files listed above it:
 //   sdl_records.cpp  the layer's state, and the look-ups in its own tables
-//   sdl_queue.cpp    messages stamped for the shared queue (win32_shared/), and taken from it
+//   sdl_queue.cpp    messages stamped for the shared queue (win32_shared/)
 //   sdl_keys.cpp     virtual-key codes and characters for SDL's keys
 //   sdl_display.cpp  the display-mode change and the cursor counter; with x11_modes.cpp (the
 //                    screen's modes through XRandR) and guardian/x11_guardian.cpp (the display
@@ -158,15 +158,8 @@ WindowRecord *WindowFromSdlId(Uint32 id);
 // The live rendering context behind a handle.
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 
-// sdl_queue.cpp.
-
-// A message as PeekMessageA hands it out: stamped with the time and the pointer's place.
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Queues a message behind those already waiting; 1, or 0 when the queue is full.
-int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Gives the oldest posted message, or WM_QUIT once none is left and it was asked for; false
-// when there is neither. Taken off the queue when 'remove' is set.
-bool TakeMessage(MSG &message, bool remove);
+// sdl_queue.cpp: MakeMessage, with SDL's clock and pointer (win32_shared.h: Post,
+// TakeMessage).
 
 // sdl_keys.cpp: pure mappings, walked whole by the tests.
 

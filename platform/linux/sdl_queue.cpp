@@ -1,6 +1,6 @@
 // Messages stamped with SDL's time and pointer on their way into the shared queue
-// (platform/win32_shared/shared_queue.cpp), and WM_QUIT once it was asked for and nothing else is
-// waiting. SDL's events reach it through sdl_message.cpp.
+// (platform/win32_shared/shared_queue.cpp), which posts them and takes them out again. SDL's
+// events reach it through sdl_message.cpp.
 #include "sdl_platform.h"
 
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -23,16 +23,4 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     m.pt.x = x;
     m.pt.y = y;
     return m;
-}
-
-int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return QueueMessage(MakeMessage(window, message, wParam, lParam));
-}
-
-bool TakeMessage(MSG &message, bool remove) {
-    if (TakePosted(message, remove)) return true;
-    int exitCode = 0;
-    if (!TakeQuit(exitCode, remove)) return false;
-    message = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
-    return true;
 }

@@ -79,13 +79,13 @@ struct LayerState {
 
 extern LayerState layer;
 
-// web_window.cpp: the layer's own records, the queue's stamps, classes, windows, activation,
-// the default procedure.
-// The number of a window's canvas.
+// web_records.cpp: the layer's own look-ups. The number of a window's canvas; the live
+// rendering context behind a handle.
 int &CanvasOf(const WindowRecord *window);
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
-int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-bool TakeMessage(MSG &message, bool remove);
+// web_queue.cpp: MakeMessage, with the page's clock (win32_shared.h: Post, TakeMessage).
+
+// web_window.cpp: classes, windows, activation, the default procedure.
 // What the default procedure does for SC_MINIMIZE and SC_RESTORE: the page's minimised state,
 // then the size and the activation (win32_shared.h: TellMinimised, TellRestored). Activation is
 // the shared one (MakeActive, MakeInactive).

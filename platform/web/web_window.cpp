@@ -1,13 +1,10 @@
-// The layer's state, the canvases beside the shared window records, messages stamped for the
-// shared queue (platform/win32_shared/), window classes and windows (canvases in the page), their
-// activation and the default window procedure.
+// Window classes and windows (canvases in the page), their activation and the default window
+// procedure.
 #include "web_platform.h"
 
 #include <cstdio>
 #include <cstring>
 #include <emscripten/emscripten.h>
-
-LayerState layer;
 
 namespace {
 
@@ -30,45 +27,6 @@ EM_JS(void, WebMakeCanvas, (int number, int width, int height, const char *title
 EM_JS(void, WebShowCanvas, (int number, int shown), { WebPage.showCanvas(number, shown); });
 EM_JS(void, WebRemoveCanvas, (int number), { WebPage.removeCanvas(number); });
 EM_JS(void, WebMinimised, (int minimised), { WebPage.stats.minimised = !!minimised; });
-
-int &CanvasOf(const WindowRecord *window) {
-    return layer.canvases[WindowIndex(window)];
-}
-
-RenderContextRecord *LookUpRenderContext(HGLRC renderContext) {
-    for (auto &rc : layer.renderContexts) {
-        if (&rc == renderContext && rc.used) return &rc;
-    }
-    return nullptr;
-}
-
-namespace {
-
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m{};
-    m.hwnd = window;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = static_cast<DWORD>(emscripten_get_now());
-    m.pt.x = 0;
-    m.pt.y = 0;
-    return m;
-}
-
-} // namespace
-
-int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return QueueMessage(MakeMessage(window, message, wParam, lParam));
-}
-
-bool TakeMessage(MSG &message, bool remove) {
-    if (TakePosted(message, remove)) return true;
-    int exitCode = 0;
-    if (!TakeQuit(exitCode, remove)) return false;
-    message = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
-    return true;
-}
 
 void MinimiseWindow(WindowRecord *window) {
     if (window->minimised) return;

@@ -112,6 +112,25 @@ bool TakePosted(MSG &message, bool remove);
 // Gives the exit code of the quit that was asked for, once; false when none was. Taken when
 // 'remove' is set. The layer asks only once no posted message is left.
 bool TakeQuit(int &exitCode, bool remove);
+// Each layer's own (sdl_queue.cpp, web_queue.cpp): a message as PeekMessageA hands it out,
+// stamped with the layer's clock and the pointer's place.
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// NOTE: the two below are inline, compiled into each layer beside its MakeMessage, as this
+// library is linked after the layer's own.
+
+// Queues a message, stamped, behind those already waiting; 1, or 0 when the queue is full.
+inline int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return QueueMessage(MakeMessage(window, message, wParam, lParam));
+}
+// Gives the oldest posted message, or WM_QUIT once none is left and it was asked for; false
+// when there is neither. Taken off the queue when 'remove' is set.
+inline bool TakeMessage(MSG &message, bool remove) {
+    if (TakePosted(message, remove)) return true;
+    int exitCode = 0;
+    if (!TakeQuit(exitCode, remove)) return false;
+    message = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+    return true;
+}
 
 // shared_window.cpp.
 
