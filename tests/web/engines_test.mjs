@@ -13,7 +13,6 @@
 import * as h from './harness.mjs';
 import { engines } from './engines.mjs';
 
-const Sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
@@ -79,15 +78,14 @@ const cases = [
         return { ...v, ok: v.share > 0.1 && v.holes < 0.01 };
       });
 
-      // F2 held on the X server for a second and a half, its key-down repeated by the server
-      // (WebKit's WebDriver repeats none): each repeat that reaches a frame starts a drop,
-      // which falls for 20 frames. The picture taken while it is held shows many in the air
-      // (six or seven here), where the timer adds one a second and a single press one more.
-      const drops = await h.HoldXKey(display, 'F2', async () => {
-        await Sleep(1500);
-        return h.Drops(await h.FramePicture(page));
-      });
-      Check(drops >= 4, `a held F2 keeping the drops coming: ${drops} in the air`);
+      // F2 held on the X server, its key-down repeated by the server (WebKit's WebDriver
+      // repeats none): each repeat that reaches a frame starts a drop, which falls for 20
+      // frames. While it is held the pictures come to show many in the air (six or seven
+      // here), where the timer adds one a second and a single press one more. NOTE: the
+      // server's repeat starts some 0.7 s after the press, and on a loaded machine the page
+      // draws a few frames a second, so the wait is for the picture, not for a time.
+      await h.HoldXKey(display, 'F2', () => h.WaitFor('a held F2 keeping the drops coming ' +
+        '(four in the air)', async () => h.Drops(await h.FramePicture(page)) >= 4));
 
       await page.Press('F3');
       await WaitForPicture(page, 'the wireframe: black between the lines', (p) => {
