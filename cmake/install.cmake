@@ -1,9 +1,12 @@
 # What an installation holds. make install puts it under a prefix; the packages are made from
 # it (package.cmake). Where the program and its guardian go is set in layout.cmake.
 if(WIN32)
-  # The .zip: the program, with the README and the licence as Windows opens them.
+  # The .zip: the program, with a README of its own for Windows and the licence, as Windows
+  # opens them.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-README.txt.in
+                 ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY)
   install(TARGETS rainfield RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   return()
 endif()

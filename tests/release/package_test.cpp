@@ -231,7 +231,7 @@ class WindowsZip : public ::testing::Test {
     Program run;
 };
 
-TEST_F(WindowsZip, HoldsTheProgramWithTheReadmeAndTheLicence) {
+TEST_F(WindowsZip, HoldsTheProgramWithItsReadmeAndTheLicence) {
     const auto listing = RunCommand({"unzip", "-Z1", zip}, patience);
     ASSERT_EQ(listing.exitCode, 0) << listing.output;
     std::set<std::string> files;
@@ -241,8 +241,33 @@ TEST_F(WindowsZip, HoldsTheProgramWithTheReadmeAndTheLicence) {
     EXPECT_EQ(files, (std::set<std::string>{zipTop + "/rainfield.exe", zipTop + "/README.txt",
                                             zipTop + "/LICENSE.txt"}));
     const std::string top = folder.path + "/" + zipTop;
-    EXPECT_EQ(FileText(top + "/README.txt"), FileText(source + "/README.md"));
     EXPECT_EQ(FileText(top + "/LICENSE.txt"), FileText(source + "/LICENSE"));
+}
+
+TEST_F(WindowsZip, ReadmeSaysWhatItIsHowToRunItAndTheKeys) {
+    const std::string readme = FileText(folder.path + "/" + zipTop + "/README.txt");
+    EXPECT_EQ(readme.rfind("rainfield " + version + ", for Windows\n", 0), 0u)
+        << "the name, version and platform first:\n"
+        << readme;
+    for (const char *part : {"run rainfield.exe", "Windows (7 or\nlater)", "OpenGL 1.1 driver",
+                             "512 x 384", "LICENSE.txt"})
+        EXPECT_NE(readme.find(part), std::string::npos) << part << " in:\n" << readme;
+    // Each key of the program with the project's README's words, on a line of its own.
+    const auto keys = KeysOfTheReadme(FileText(source + "/README.md"));
+    EXPECT_EQ(keys.size(), 7u);
+    const std::vector<std::string> lines = TextLines(readme);
+    for (const auto &[key, does] : keys) {
+        const std::string start = "  " + key + " ";
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) {
+            return l.rfind(start, 0) == 0 && l.find_first_not_of(' ', start.size()) == l.find(does);
+        });
+        EXPECT_NE(line, lines.end()) << "the line \"  " << key << "  " << does << "\"";
+    }
+    // Plain text for a Windows user: no Markdown, no link to pages it does not hold, no build.
+    for (const char *part : {"`", "|", "#", "](", "docs/", "make ", "cmake", "apt"})
+        EXPECT_EQ(readme.find(part), std::string::npos) << part << " in:\n" << readme;
+    for (const std::string &line : lines)
+        EXPECT_LE(line.size(), 92u) << line;
 }
 
 TEST_F(WindowsZip, ProgramCarriesItsIconVersionAndManifest) {

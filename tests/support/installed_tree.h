@@ -1,13 +1,16 @@
 // What an installation under a plain prefix holds, as make install lays it out and the tarball
-// carries it: each file below the prefix with its mode, in the order of their paths; and where
-// the program, its guardian and its desktop entry are in an installed tree.
+// carries it: each file below the prefix with its mode, in the order of their paths; where
+// the program, its guardian and its desktop entry are in an installed tree; and the keys as
+// the README gives them, which a package's text for its platform must give too.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 struct InstalledFile {
@@ -60,4 +63,32 @@ struct ProgramTree {
 inline ProgramTree UnderPrefix(const char *name, const std::string &top) {
     return {name, top + "/bin/rainfield", top + "/lib/rainfield/rainfield-guardian",
             top + "/share/applications/rainfield.desktop"};
+}
+
+// The lines of a text, without their ends.
+inline std::vector<std::string> TextLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The keys and what they do, as the project's README gives them in its table.
+inline std::vector<std::pair<std::string, std::string>> KeysOfTheReadme(const std::string &readme) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    const std::vector<std::string> lines = TextLines(readme);
+    const auto start = std::find(lines.begin(), lines.end(), "| Key | Does |");
+    if (start == lines.end() || start + 2 > lines.end()) return keys;
+    const auto trimmed = [](const std::string &cell) {
+        const size_t first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : cell.substr(first, last - first + 1);
+    };
+    for (auto line = start + 2; line != lines.end() && line->rfind('|', 0) == 0; ++line) {
+        const size_t second = line->find('|', 1), third = line->find('|', second + 1);
+        if (second == std::string::npos || third == std::string::npos) break;
+        keys.emplace_back(trimmed(line->substr(1, second - 1)),
+                          trimmed(line->substr(second + 1, third - second - 1)));
+    }
+    return keys;
 }
