@@ -14,6 +14,16 @@ endif()
 set(generated ${PROJECT_BINARY_DIR}/installed)
 file(MAKE_DIRECTORY ${generated})
 
+# The README as it is installed, alone: the pages of docs/ and the picture it links are not
+# installed, so its picture goes and its links to them become their plain text, which names
+# them (`docs/linux.md`). Links to the web and within the file stay.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+string(REGEX REPLACE "!\\[[^]]*\\]\\([^)]*\\)\n\n" "" readme "${readme}")
+string(REGEX REPLACE "\\[([^]]*)\\]\\([^):#][^):]*\\)" "\\1" readme "${readme}")
+file(WRITE ${generated}/README.md.new "${readme}")
+configure_file(${generated}/README.md.new ${generated}/source/README.md COPYONLY)
+
 # Files that go in compressed as Debian wants them: gzip -9n keeps no name or time inside, so
 # the same text always gives the same file.
 set(compressed "")
@@ -51,7 +61,7 @@ if(RAINFIELD_DEBIAN_PACKAGE)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${generated}/source/changelog
                  @ONLY)
   add_compressed(${generated}/source/changelog changelog)
-  add_compressed(${PROJECT_SOURCE_DIR}/README.md README.md)
+  add_compressed(${generated}/source/README.md README.md)
   install(FILES ${generated}/changelog.gz ${generated}/README.md.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # Stripped as Debian strips programs: the compiler's comment and notes go too.
@@ -64,6 +74,6 @@ if(RAINFIELD_DEBIAN_PACKAGE)
       endif()")
   endforeach()
 else()
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${generated}/source/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 add_custom_target(installed_documents ALL DEPENDS ${compressed})

@@ -85,7 +85,10 @@ TEST(Install, PutsTheExpectedTreeUnderThePrefix) {
             FileText(source + "/data/icons/rainfield-" + size + ".png"))
             << size;
     }
-    EXPECT_EQ(FileText(top + "/share/doc/rainfield/README.md"), FileText(source + "/README.md"));
+    // The README, shipped alone: its links to the pages of docs/ made plain text.
+    EXPECT_EQ(ShippedReadmeProblems(FileText(top + "/share/doc/rainfield/README.md"),
+                                    FileText(source + "/README.md")),
+              "");
     // The copyright file in Debian's form, with the notice of LICENSE.
     const std::string licence = FileText(source + "/LICENSE");
     const size_t notice = licence.find("Copyright (c) ");

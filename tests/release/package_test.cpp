@@ -164,6 +164,11 @@ TEST(DebianPackage, ManualPageShowsWithoutWarnings) {
          {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "EXIT STATUS", "ENVIRONMENT", "FILES",
           "Start FullScreen?", "F8", "rainfield-guardian"})
         EXPECT_NE(shown.output.find(part), std::string::npos) << part << " in:\n" << shown.output;
+    // The README beside it, shipped alone: its links to the pages of docs/ made plain text.
+    const auto readme =
+        RunCommand({"gzip", "-dc", tree.path + "/usr/share/doc/rainfield/README.md.gz"}, patience);
+    EXPECT_EQ(readme.exitCode, 0) << readme.output;
+    EXPECT_EQ(ShippedReadmeProblems(readme.output, FileText(source + "/README.md")), "");
     // The changelog beside it: Debian's form, the newest entry at the package's version.
     const auto changelog =
         RunCommand({"gzip", "-dc", tree.path + "/usr/share/doc/rainfield/changelog.gz"}, patience);
@@ -190,6 +195,10 @@ TEST_F(Tarball, HoldsThePlainPrefixTree) {
         top.push_back(entry.path().filename().string());
     EXPECT_EQ(top, std::vector<std::string>{tarballTop});
     EXPECT_EQ(FilesBelow(folder.path + "/" + tarballTop), plainInstallation);
+    EXPECT_EQ(ShippedReadmeProblems(
+                  FileText(folder.path + "/" + tarballTop + "/share/doc/rainfield/README.md"),
+                  FileText(source + "/README.md")),
+              "");
 }
 
 TEST_F(Tarball, ProgramRunsInAWindowAndEndsWithEsc) {

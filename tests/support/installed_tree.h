@@ -1,12 +1,13 @@
 // What an installation under a plain prefix holds, as make install lays it out and the tarball
 // carries it: each file below the prefix with its mode, in the order of their paths; where
-// the program, its guardian and its desktop entry are in an installed tree; and the keys as
-// the README gives them, which a package's text for its platform must give too.
+// the program, its guardian and its desktop entry are in an installed tree; and what the README
+// installed alone, or a package's text for its platform, must say.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -91,4 +92,41 @@ inline std::vector<std::pair<std::string, std::string>> KeysOfTheReadme(const st
                           trimmed(line->substr(second + 1, third - second - 1)));
     }
     return keys;
+}
+
+// What is wrong with the README as it is installed alone (make install, the tarball, the
+// Debian package), against the project's: it must hold no picture and no link to a file it is
+// not shipped with (the pages of docs/), only to the web or within itself; it must name each
+// page the project's README links, as plain text; and every line of the project's README
+// that links nothing and is not empty must be there, in the same order, the key table among
+// them. Empty when nothing is wrong.
+inline std::string ShippedReadmeProblems(const std::string &shipped, const std::string &source) {
+    std::string problems;
+    if (shipped.find("![") != std::string::npos) problems += "a picture is left in it\n";
+    const std::regex link(R"(\]\(([^)]*)\))");
+    for (std::sregex_iterator at(shipped.begin(), shipped.end(), link), end; at != end; ++at) {
+        const std::string target = (*at)[1];
+        if (target.rfind('#', 0) != 0 && target.find(':') == std::string::npos)
+            problems += "a link to " + target + ", which is not shipped beside it\n";
+    }
+    for (std::sregex_iterator at(source.begin(), source.end(), link), end; at != end; ++at) {
+        const std::string target = (*at)[1];
+        if (target.rfind("docs/", 0) == 0 && target.find(".md") != std::string::npos &&
+            shipped.find(target) == std::string::npos)
+            problems += "no mention of " + target + "\n";
+    }
+    const std::vector<std::string> lines = TextLines(shipped);
+    auto next = lines.begin();
+    for (const std::string &line : TextLines(source)) {
+        if (line.empty() || line.find("](") != std::string::npos) continue;
+        const auto found = std::find(next, lines.end(), line);
+        if (found == lines.end()) {
+            problems += "the line \"" + line + "\" missing or out of order\n";
+            continue;
+        }
+        next = found + 1;
+    }
+    if (KeysOfTheReadme(shipped).size() != 7 || KeysOfTheReadme(shipped) != KeysOfTheReadme(source))
+        problems += "not the README's table of the seven keys\n";
+    return problems;
 }
