@@ -1,6 +1,6 @@
-// How soon the ways out end: the latencies that the README's "within a second" rests on, each
-// measured a few times on the real program, with the median and the worst of the runs. The
-// tests only wait for these things, with the suite's patience; here they are timed.
+// How soon the ways out end: the latencies that docs/figures.md's "within a second" rests
+// on, each measured a few times on the real program, with the median and the worst of the
+// runs. The tests only wait for these things, with the suite's patience; here they are timed.
 //   display back after SIGKILL: fullscreen on Xorg's dummy driver, from the kill of the
 //     program to the screen at the desktop's size again (the guardian's give-back);
 //   guardian gone after the X server: from the SIGTERM that ends the server to the guardian's

@@ -46,7 +46,7 @@
 //                        buffers and layers are ignored.
 //   wglMakeCurrent       sets no swap interval, as Win32 sets none.
 // What Linux cannot give as Windows does: X11 cannot change the depth of a running screen
-// (the README says what is accepted instead), the message boxes have no icons, and on a
+// (docs/linux.md says what is accepted instead), the message boxes have no icons, and on a
 // display without the mode asked for the program's frames are zoomed by GL, not by the
 // monitor. X11 gives
 // no notice before the screen saver starts, so a window is asked with SC_SCREENSAVE and

@@ -15,7 +15,7 @@ const modes = ['filled, a normal per corner (frame 120)', 'wireframe (frame 160)
 // A pixel differs when one of its colours is off by more than this, of 255: rasterisers round
 // a colour one way or the other, but a wrong light, normal or quad split is off by more.
 const tolerance = 2;
-// The most differing pixels allowed, of 196,608, in each mode (the README gives the figures:
+// The most differing pixels allowed, of 196,608, in each mode (docs/web.md gives the figures:
 // 28, 1828, 315 and 14 here, with the drops held apart; the quads split the other way give
 // 3,307 filled). Lines are rasterised a little differently by SwiftShader and llvmpipe, and the
 // wireframe shows each ripple as many lines.

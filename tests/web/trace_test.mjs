@@ -2,7 +2,7 @@
 // page's trace build (tests/support/message_trace.h) goes through the same scripted run, and
 // the messages the shell acts on, as they reached its window procedure, are compared with those
 // Wine gave the Windows trace build in that test's run (wine_trace.txt). Every difference is
-// either mended in the layer or stands below with its reason (and in the README). The run is
+// either mended in the layer or stands below with its reason (and in docs/web.md). The run is
 // made twice, its keys given once by the keyboard and once by the page's strip of keys.
 // Usage: node trace_test.mjs WEB_TRACE_DIR
 import * as h from './harness.mjs';

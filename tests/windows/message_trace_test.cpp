@@ -1,8 +1,8 @@
 // The Linux layer held against Wine, an implementation of Win32 that no one here wrote: one
 // scripted run through the trace build of each platform, under the same window manager, and
 // the messages the shell acts on, as they reached its window procedure, compared. Every
-// difference is either mended in the layer or stands below with its reason (and in the
-// README).
+// difference is either mended in the layer or stands below with its reason (and in
+// docs/windows.md).
 #include "support/command.h"
 #include "support/desktop.h"
 #include "support/wait.h"
@@ -47,7 +47,7 @@ const std::vector<std::string> shownAndBroughtToTheFront = {
 const std::vector<std::string> screenSaverQuestion = {"WM_SYSCOMMAND SC_SCREENSAVE",
                                                       "WM_SYSCOMMAND SC_MONITORPOWER"};
 
-// Kept in step with the README's list.
+// Kept in step with the list in docs/windows.md.
 const AcceptedDifference acceptedDifferences[] = {
     {Sender::Linux, screenSaverQuestion, activated, nullptr,
      "X11 gives a program no notice before the screen saver starts, so the layer asks the "
