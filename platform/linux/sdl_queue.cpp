@@ -4,11 +4,7 @@
 #include "sdl_platform.h"
 
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m{};
-    m.hwnd = window;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
+    MSG m = UnstampedMessage(window, message, wParam, lParam);
     m.time = SDL_GetTicks();
     // The pointer as SDL last saw it, in screen coordinates; asking the X server instead
     // would cost a round trip for every message.

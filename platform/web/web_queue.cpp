@@ -5,13 +5,8 @@
 #include <emscripten/emscripten.h>
 
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m{};
-    m.hwnd = window;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
+    MSG m = UnstampedMessage(window, message, wParam, lParam);
     m.time = static_cast<DWORD>(emscripten_get_now());
-    m.pt.x = 0;
-    m.pt.y = 0;
+    // The page tells no pointer's place with a key: it stays 0, 0.
     return m;
 }

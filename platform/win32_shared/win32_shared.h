@@ -115,6 +115,15 @@ bool TakeQuit(int &exitCode, bool remove);
 // Each layer's own (sdl_queue.cpp, web_queue.cpp): a message as PeekMessageA hands it out,
 // stamped with the layer's clock and the pointer's place.
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A message of these four, not yet stamped: its time and point 0, for MakeMessage to fill.
+inline MSG UnstampedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{};
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    return m;
+}
 // NOTE: the two below are inline, compiled into each layer beside its MakeMessage, as this
 // library is linked after the layer's own.
 
