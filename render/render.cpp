@@ -2,7 +2,7 @@
 
 #include "../surface/surface.h"
 
-// On the web, the GL 1.1 subset's own headers (platform/web/include/GL/).
+// On the web, the GL 1.1 subset's own headers (platform/web/gl11/include/GL/).
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdlib>

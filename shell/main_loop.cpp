@@ -3,7 +3,7 @@
 #include "../render/render.h"
 #include "../surface/surface.h"
 
-// On the web, the GL 1.1 subset's own headers (platform/web/include/GL/).
+// On the web, the GL 1.1 subset's own headers (platform/web/gl11/include/GL/).
 #include <GL/gl.h>
 
 namespace {

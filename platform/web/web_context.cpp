@@ -1,6 +1,6 @@
 // Device contexts, the one pixel format, WebGL contexts with their GL subset states, and the
 // buffer swap, which hands the frame to the browser and waits for the next one.
-#include "gl_subset.h"
+#include "gl11.h"
 #include "web_platform.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // The GL subset's share of a frame, under node: RenderFrame over the subset, with WebGL's calls
 // answered here and doing nothing, against the model's own steps of a frame alone. What is left
 // is the subset's transform, lighting and batching, and the renderer's calls into it.
-#include "../../platform/web/gl_subset.h"
+#include "../../platform/web/gl11/gl11.h"
 #include "render.h"
 #include "support/rain.h"
 #include "surface.h"

@@ -1,4 +1,4 @@
-// What the layer asks of the GL subset (gl_subset.cpp): a state of its own for each context,
+// What the layer asks of the GL subset (gl.cpp): a state of its own for each context,
 // the current one chosen with the context, and the batch drawn before each buffer swap. The
 // subset's OpenGL entry points are in GL/gl.h and GL/glu.h.
 #pragma once

@@ -1,7 +1,7 @@
 // The OpenGL 1.1 subset over WebGL (see GL/gl.h for what it honours): the fixed-function
 // transform and lighting are done here on the CPU, and what reaches WebGL is a batch of
 // clip-space vertices with their colours, drawn by one small shader.
-#include "gl_subset.h"
+#include "gl11.h"
 
 #include "GL/gl.h"
 #include "GL/glu.h"

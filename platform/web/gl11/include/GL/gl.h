@@ -1,4 +1,4 @@
-// The OpenGL 1.1 subset of the web build, drawn with WebGL (gl_subset.cpp): exactly the entry
+// The OpenGL 1.1 subset of the web build, drawn with WebGL (gl11/gl.cpp): exactly the entry
 // points and enums the renderer and the main loop's F3 to F6 use, under their OpenGL names, so
 // that they compile unchanged. What it honours, and what it ignores:
 //   glBegin/glEnd        GL_QUADS (each split 0-1-2, 0-2-3, as Mesa splits it) and GL_LINES;
@@ -15,7 +15,7 @@
 //   glClear, glClearColor, glClearDepth, glDepthFunc and blending with the default
 //                        function: WebGL's own.
 //   glViewport           in the window's pixels, mapped onto the canvas's buffer, which follows
-//                        the device pixels of the picture (gl_subset.h: SetGlBuffer); lines are
+//                        the device pixels of the picture (gl11.h: SetGlBuffer); lines are
 //                        as thick as one of the window's pixels (quads on a larger buffer).
 //   matrices             GL_MODELVIEW and GL_PROJECTION stacks 32 deep, glLoadIdentity,
 //                        glRotatef, glPushMatrix/glPopMatrix; gluPerspective and gluLookAt of
