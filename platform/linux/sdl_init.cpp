@@ -1,14 +1,12 @@
 // The Win32 subset that the shell relies on, over SDL2 on X11: start-up, reset and shut-down
-// of the layer, the instance handle, and the hangup signal. sdl_platform.h lists the files of
-// the layer and what each does.
+// of the layer, and the hangup signal. sdl_platform.h lists the files of the layer and what
+// each does.
 #include "sdl_platform.h"
 
 #include <csignal>
 #include <cstdio>
 
 namespace {
-
-InstanceRecord programInstance;
 
 // SDL turns SIGINT and SIGTERM into its quit event; a hangup is given the same way out, so
 // the display mode is restored however the program is told to end.
@@ -66,8 +64,4 @@ void ResetLayer() {
 void PlatformShutdown() {
     ResetLayer();
     SDL_Quit();
-}
-
-HINSTANCE GetModuleHandleA(const char *) {
-    return &programInstance;
 }

@@ -61,15 +61,15 @@
 //   sdl_display.cpp  the display-mode change and the cursor counter; with x11_modes.cpp (the
 //                    screen's modes through XRandR) and guardian/x11_guardian.cpp (the display
 //                    guardian, which gives the mode back if the program ends without doing so)
-//   sdl_window.cpp   classes and windows, activation, the default procedure, the screen saver
+//   sdl_window.cpp   windows as SDL windows, activation, the screen saver
 //   sdl_scale.cpp    the picture of an emulated display mode, scaled up at the buffer swap
 //   sdl_context.cpp  device contexts, pixel formats, the OpenGL context and the buffer swap
 //   sdl_message.cpp  SDL's events as window messages: taking, translating and dispatching them
 //   sdl_msgbox.cpp   modal message boxes
-//   sdl_init.cpp     start-up, reset and shut-down; the instance handle; the hangup signal
+//   sdl_init.cpp     start-up, reset and shut-down; the hangup signal
 //   sdl_main.cpp     the process entry, which calls WinMain
 // What both layers share (the records, the tables of classes and windows, the message queue,
-// activation and the default procedure's moving of messages) is in
+// classes, the records and messages of windows, activation and the default procedure) is in
 // platform/win32_shared/win32_shared.h, under all of these. The shell never includes this file;
 // tests of the layer may.
 #pragma once
@@ -199,19 +199,13 @@ PictureFit FitPicture(int width, int height, int outputWidth, int outputHeight);
 // corner, of the window record's size, drawn again over the whole drawable, scaled to fit.
 void ShowScaledPicture(WindowRecord *window);
 
-// sdl_window.cpp.
+// sdl_window.cpp: besides the platform's side of windows that win32_shared.h asks of each
+// layer (OpenNativeWindow and the routines beside it). Activation there holds the screen
+// saver off while the window is in front; minimising and restoring set the SDL window's state
+// unless the desktop did.
 
 // Creates the SDL window for a record, hidden, with the GL attributes currently set.
 SDL_Window *CreateNativeWindow(const WindowRecord &window);
-// Activation (win32_shared.h: MakeActive, MakeInactive), with the screen saver held off while the
-// window is in front. True if the window was not active before.
-bool ActivateWindow(WindowRecord *window);
-void DeactivateWindow(WindowRecord *window);
-// What the default procedure does for SC_MINIMIZE and SC_RESTORE, whoever minimised the
-// window: the SDL window's state, then the size and the activation with the new minimised
-// state (win32_shared.h: TellMinimised, TellRestored).
-void MinimiseWindow(WindowRecord *window);
-void RestoreWindow(WindowRecord *window);
 // Called when a window comes to the front: holds the screen saver off if its procedure
 // swallows the screen-saver and monitor-power commands.
 void AskAboutScreenSaver(WindowRecord *window);

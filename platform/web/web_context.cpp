@@ -12,10 +12,6 @@ namespace {
 
 constexpr int onlyFormat = 1;
 
-void Fail(const char *call, const char *why) {
-    std::fprintf(stderr, "%s: %s\n", call, why);
-}
-
 } // namespace
 
 // NOTE: a context only deleted stays alive until the page collects it, and a browser keeps

@@ -45,8 +45,8 @@
 //   SwapBuffers          draws the batch and waits for the browser's next animation frame
 //                        (or, in the page's bench mode, for the next turn of its event loop).
 // What this layer shares with Linux's (the records, the tables of classes and windows, the
-// message queue, activation and the default procedure's moving of messages) is in
-// platform/win32_shared/win32_shared.h.
+// message queue, classes, the records and messages of windows, activation and the default
+// procedure) is in platform/win32_shared/win32_shared.h.
 #pragma once
 
 #include "win32.h"
@@ -85,12 +85,9 @@ int &CanvasOf(const WindowRecord *window);
 RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 // web_queue.cpp: MakeMessage, with the page's clock (win32_shared.h: Post, TakeMessage).
 
-// web_window.cpp: classes, windows, activation, the default procedure.
-// What the default procedure does for SC_MINIMIZE and SC_RESTORE: the page's minimised state,
-// then the size and the activation (win32_shared.h: TellMinimised, TellRestored). Activation is
-// the shared one (MakeActive, MakeInactive).
-void MinimiseWindow(WindowRecord *window);
-void RestoreWindow(WindowRecord *window);
+// web_window.cpp: the page's side of windows that win32_shared.h asks of each layer
+// (OpenNativeWindow and the routines beside it): the canvas, the page's minimised state; the
+// activation is the shared one.
 
 // web_context.cpp: the window's canvas given the buffer size the page wants for it (its
 // device pixels on the screen), and the GL subset state of its current context told of it.

@@ -1,9 +1,19 @@
-// The tables of classes and windows, and the look-ups in them.
+// The tables of classes and windows, the look-ups in them, and the one instance.
 #include "win32_shared.h"
 
 #include <cstring>
 
 RecordTables records;
+
+namespace {
+
+InstanceRecord programInstance;
+
+} // namespace
+
+HINSTANCE GetModuleHandleA(const char *) {
+    return &programInstance;
+}
 
 WindowRecord *LookUpWindow(HWND window) {
     for (auto &w : records.windows) {

@@ -1,8 +1,13 @@
-// What windows do that only moves messages: sending to a window's procedure, the one active
-// window and its WM_ACTIVATE, the size and activation that go with minimising and restoring,
-// and the part of the default procedure that passes one message on as another. And what no
-// platform shows as Win32 does: the frame metrics, the stock icon and cursor.
+// Classes, and windows as far as they are records and messages: what Win32 sends while a
+// window is made, shown and destroyed, the one active window and its WM_ACTIVATE, the size
+// and activation that go with minimising and restoring, and the default procedure. What the
+// platform's window does meanwhile each layer gives (OpenNativeWindow and the routines beside
+// it). And what no platform shows as Win32 does: the frame metrics, the stock icon and cursor.
 #include "win32_shared.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -86,13 +91,162 @@ void TellRestored(WindowRecord *window) {
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
 }
 
-LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                         WindowAction &action) {
-    action = WindowAction::none;
+void Fail(const char *call, const char *format, ...) {
+    std::array<char, 256> text{};
+    const int prefix = std::snprintf(text.data(), text.size(), "%s: ", call);
+    if (prefix > 0 && static_cast<size_t>(prefix) < text.size()) {
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text.data() + prefix, text.size() - static_cast<size_t>(prefix), format,
+                       arguments);
+        va_end(arguments);
+    }
+    ReportFailure(text.data());
+}
+
+ATOM RegisterClassA(const WNDCLASSA *windowClass) {
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+        Fail("RegisterClassA", "no class name or procedure");
+        return 0;
+    }
+    if (std::strlen(windowClass->lpszClassName) >= ClassRecord{}.name.size()) {
+        Fail("RegisterClassA", "class name too long");
+        return 0;
+    }
+    if (FindClass(windowClass->lpszClassName)) {
+        Fail("RegisterClassA", "class %s is already registered", windowClass->lpszClassName);
+        return 0;
+    }
+    ClassRecord *c = FreeRecord(records.classes);
+    if (!c) {
+        Fail("RegisterClassA", "class table full");
+        return 0;
+    }
+    *c = ClassRecord{};
+    c->used = true;
+    std::strncpy(c->name.data(), windowClass->lpszClassName, c->name.size() - 1);
+    c->procedure = windowClass->lpfnWndProc;
+    return static_cast<ATOM>(0xC000 + (c - records.classes.data()));
+}
+
+BOOL UnregisterClassA(const char *className, HINSTANCE) {
+    ClassRecord *c = FindClass(className);
+    if (!c) {
+        Fail("UnregisterClassA", "no class named %s", className ? className : "(null)");
+        return FALSE;
+    }
+    for (const auto &w : records.windows) {
+        if (w.used && w.windowClass == c) {
+            Fail("UnregisterClassA", "a window of class %s still exists", className);
+            return FALSE;
+        }
+    }
+    *c = ClassRecord{};
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU menu, HINSTANCE, void *) {
+    ClassRecord *windowClass = FindClass(className);
+    if (!windowClass) {
+        Fail("CreateWindowExA", "no class named %s", className ? className : "(null)");
+        return nullptr;
+    }
+    WindowRecord *w = FreeRecord(records.windows);
+    if (!w) {
+        Fail("CreateWindowExA", "window table full");
+        return nullptr;
+    }
+    *w = WindowRecord{};
+    w->windowClass = windowClass;
+    w->style = style;
+    // The size given is the outer one; the same metrics that AdjustWindowRectEx adds come off
+    // again, and the platform's window is the client area, placed where Win32 would place it.
+    RECT insets{};
+    FrameInsets(style, menu != nullptr, insets);
+    w->x = x + insets.left;
+    w->y = y + insets.top;
+    w->clientWidth = width - insets.left - insets.right;
+    w->clientHeight = height - insets.top - insets.bottom;
+    if (w->clientWidth < 1 || w->clientHeight < 1) {
+        Fail("CreateWindowExA", "no client area left in %d x %d", width, height);
+        *w = WindowRecord{};
+        return nullptr;
+    }
+    if (!OpenNativeWindow(w, title ? title : "")) {
+        *w = WindowRecord{};
+        return nullptr;
+    }
+    w->used = true;
+    w->deviceContext.owner = w;
+
+    // What Win32 sends during creation: the procedure sees the window before any context
+    // exists, and may refuse it. The size and place come when it is first shown.
+    if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
+        Fail("CreateWindowExA", "the window procedure refused creation");
+        CloseNativeWindow(w);
+        *w = WindowRecord{};
+        return nullptr;
+    }
+    if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    return w;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) return FALSE;
+    const BOOL wasShown = w->shown ? TRUE : FALSE;
+    if (command == SW_HIDE) {
+        ShowNativeWindow(w, false);
+        w->shown = false;
+        SendToWindow(w, WM_SHOWWINDOW, FALSE, 0);
+        DeactivateWindow(w);
+        return wasShown;
+    }
+    if (!ShowNativeWindow(w, true)) return wasShown;
+    w->shown = true;
+    SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
+    // SW_SHOW activates; the first showing then gives the procedure the size and place, now
+    // that the caller has had the chance to make its context.
+    ActivateWindow(w);
+    if (!w->sizeSent) {
+        w->sizeSent = true;
+        if (w->minimised) {
+            SendToWindow(w, WM_SIZE, SIZE_MINIMIZED, 0);
+        } else {
+            SendToWindow(
+                w, WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
+        }
+        SendToWindow(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->x), static_cast<WORD>(w->y)));
+    }
+    return wasShown;
+}
+
+BOOL DestroyWindow(HWND window) {
+    WindowRecord *w = LookUpWindow(window);
+    if (!w) {
+        Fail("DestroyWindow", "not a window");
+        return FALSE;
+    }
+    // An active window is deactivated on its way out, before it hears of its destruction.
+    DeactivateWindow(w);
+    SendToWindow(w, WM_DESTROY, 0, 0);
+    SendToWindow(w, WM_NCDESTROY, 0, 0);
+    if (records.focusWindow == w) records.focusWindow = nullptr;
+    DropMessagesFor(w);
+    CloseNativeWindow(w);
+    *w = WindowRecord{};
+    return TRUE;
+}
+
+// Alt+F4 goes on to the window as SC_CLOSE, and SC_CLOSE as WM_CLOSE, which destroys it; the
+// other system commands are the layer's to carry out.
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord *w = LookUpWindow(window);
     switch (message) {
     case WM_NCCREATE: return TRUE;
-    case WM_CLOSE: action = WindowAction::destroy; return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & keyContextBit))
             SendToWindow(w, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -100,11 +254,17 @@ LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendToWindow(w, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: action = WindowAction::minimise; break;
-        case SC_MAXIMIZE: action = WindowAction::maximise; break;
-        case SC_RESTORE: action = WindowAction::restore; break;
+        case SC_MINIMIZE:
+            if (w) MinimiseWindow(w);
+            break;
+        case SC_MAXIMIZE:
+            if (w) MaximiseWindow(w);
+            break;
+        case SC_RESTORE:
+            if (w) RestoreWindow(w);
+            break;
         case SC_SCREENSAVE:
-        case SC_MONITORPOWER: action = WindowAction::allowScreenSaver; break;
+        case SC_MONITORPOWER: AllowScreenSaver(); break;
         default: break;
         }
         return 0;

@@ -3,11 +3,14 @@
 // layer includes this from its own main header, which says what the platform honours and
 // ignores; this folder includes nothing of theirs.
 //   shared_records.cpp  the records behind the handles, the tables of classes and windows, and
-//                       the look-ups in them
+//                       the look-ups in them; the instance handle
 //   shared_queue.cpp    the message queue and the quit message
-//   shared_window.cpp   sending to a window, activation, the default procedure's part that
-//                       only moves messages; the frame metrics (AdjustWindowRectEx) and the
-//                       stock icon and cursor (LoadIconA, LoadCursorA)
+//   shared_window.cpp   classes; windows as far as they are records and messages (creating,
+//                       showing, destroying, the default procedure), over each layer's own
+//                       window; sending to a window, activation; the frame metrics
+//                       (AdjustWindowRectEx) and the stock icon and cursor; failures reported
+// What the platform does in those calls each layer gives in the routines declared at the end
+// of this file.
 // The shell never includes this file; tests of the layers may.
 #pragma once
 
@@ -124,9 +127,6 @@ inline MSG UnstampedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     m.lParam = lParam;
     return m;
 }
-// NOTE: the two below are inline, compiled into each layer beside its MakeMessage, as this
-// library is linked after the layer's own.
-
 // Queues a message, stamped, behind those already waiting; 1, or 0 when the queue is full.
 inline int Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return QueueMessage(MakeMessage(window, message, wParam, lParam));
@@ -161,11 +161,33 @@ bool MakeInactive(WindowRecord *window);
 void TellMinimised(WindowRecord *window);
 void TellRestored(WindowRecord *window);
 
-// What DefWindowProcA leaves to the layer: the window itself, which only the layer can change.
-enum class WindowAction { none, destroy, minimise, maximise, restore, allowScreenSaver };
-// DefWindowProcA's part that only moves messages: Alt+F4 goes on to the window as SC_CLOSE,
-// and SC_CLOSE as WM_CLOSE. Gives the answer to return, and in 'action' what the layer is to
-// do to the window (destroy it for WM_CLOSE, the system commands minimise, maximise, restore,
-// screen saver and monitor power), which it may ignore.
-LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                         WindowAction &action);
+// Reports a failed call the platform's way (ReportFailure below), as "call: why".
+void Fail(const char *call, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// What each layer gives the shared part: its platform's side of the calls whose records and
+// messages are kept here. The shared part calls these, and the layer calls them too.
+
+// Sets the text of a failed call where the platform keeps it: SDL's error on Linux, the
+// console on the web.
+void ReportFailure(const char *text);
+// Makes the platform's window (an SDL window, a canvas) for a record whose class, style,
+// place and client size are set, hidden; false, with the failure reported and nothing kept,
+// when it cannot.
+bool OpenNativeWindow(WindowRecord *window, const char *title);
+// Takes the platform's window away again, and what the layer kept of it.
+void CloseNativeWindow(WindowRecord *window);
+// Shows or hides the platform's window. Showing may be refused: false, and the window stays
+// hidden.
+bool ShowNativeWindow(WindowRecord *window, bool shown);
+// Activation with what the platform does besides (MakeActive, MakeInactive). True if the
+// window was not active before.
+bool ActivateWindow(WindowRecord *window);
+void DeactivateWindow(WindowRecord *window);
+// What the default procedure does for the system commands, with the platform's window
+// state: minimise and restore then tell of it (TellMinimised, TellRestored).
+void MinimiseWindow(WindowRecord *window);
+void MaximiseWindow(WindowRecord *window);
+void RestoreWindow(WindowRecord *window);
+// The procedure passed SC_SCREENSAVE or SC_MONITORPOWER on to the default procedure: it lets
+// the screen saver start.
+void AllowScreenSaver();
