@@ -10,8 +10,8 @@ set -euo pipefail
 binary=$1
 build=$(cd "$(dirname "$binary")/.." && pwd)
 out=${2:-$build}
-# The tests' measures of a frame (tests/support/picture.h), built with the program.
-measure=$build/tests/picture_measure
+# The tests' measures of a frame (tools/picture/picture.h), built with the program.
+measure=$build/tools/picture_measure
 work=$(mktemp -d)
 xvfb="" program="" rain=""
 trap 'kill $rain $program $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -2,8 +2,8 @@
 // script that takes them, into a folder of the test's own, and through make run's own script,
 // into the build tree), and the ones committed from such a run for the README and the icon.
 // Each shows the surface shaded by its ripples (a flat frame measures 0) and a drop in the air.
+#include "picture_file.h"
 #include "support/command.h"
-#include "support/picture_file.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,6 @@
 # What a release ships, checked as a person gets it: the pictures that make run takes and the
 # ones committed from it, the installed tree, and the packages that make package writes.
 
-# The tests' measures of a frame, for the scripts that choose among pictures too.
-add_library(picture_file STATIC support/picture_file.cpp)
-target_include_directories(picture_file PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)
-add_executable(picture_measure support/picture_measure.cpp)
-target_link_libraries(picture_measure PRIVATE picture_file)
-
 # The rest looks at what a release ships, which the sanitizers have nothing to add to.
 if(RAINFIELD_SANITIZE)
   return()
