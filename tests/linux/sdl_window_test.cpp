@@ -1,6 +1,6 @@
 // Classes and windows of the layer, with real SDL on a private Xvfb: registration and its
-// errors, the frame metrics, the size given with the first showing, the default procedure,
-// and the screen saver held off as the window's procedure asks.
+// errors, creation that fails or is refused, the frame metrics, the size given with the first
+// showing, the default procedure, and the screen saver held off as the window's procedure asks.
 #include "support/layer_window.h"
 #include "support/platform_environment.h"
 
@@ -40,6 +40,62 @@ TEST_F(SdlWindowTest, RegistrationErrors) {
     WNDCLASSA withoutProcedure = c;
     withoutProcedure.lpfnWndProc = nullptr;
     EXPECT_EQ(RegisterClassA(&withoutProcedure), 0);
+}
+
+LRESULT CALLBACK RefusingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) return -1;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The SDL windows alive now: their ids are handed out one after another from 1.
+int LiveSdlWindows() {
+    int live = 0;
+    for (Uint32 id = 1; id < 1000; ++id)
+        live += SDL_GetWindowFromID(id) ? 1 : 0;
+    return live;
+}
+
+TEST_F(SdlWindowTest, FailedCreationNamesTheCallAndLeavesNothingBehind) {
+    const WNDCLASSA recording = RecordingClass("Recorded");
+    WNDCLASSA refusing = RecordingClass("Refusing");
+    refusing.lpfnWndProc = RefusingProc;
+    ASSERT_NE(RegisterClassA(&recording), 0);
+    ASSERT_NE(RegisterClassA(&refusing), 0);
+    struct Case {
+        const char *className;
+        DWORD style;
+        int width, height;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"Nobody", WS_POPUP, 64, 64, "CreateWindowExA: no class named Nobody"},
+        {"Recorded", WS_OVERLAPPEDWINDOW, 16, 30,
+         "CreateWindowExA: no client area left in 16 x 30"},
+        {"Refusing", WS_POPUP, 64, 64, "CreateWindowExA: the window procedure refused creation"},
+    };
+    const int liveBefore = LiveSdlWindows();
+    // More failures than there are records: each must leave its record free again.
+    for (int round = 0; round < maxWindows + 1; ++round) {
+        for (const Case &c : cases) {
+            SDL_ClearError();
+            EXPECT_EQ(CreateOf(c.className, c.style, c.width, c.height), nullptr) << c.error;
+            EXPECT_STREQ(SDL_GetError(), c.error);
+        }
+    }
+    EXPECT_EQ(LiveSdlWindows(), liveBefore) << "an SDL window outlived a failed creation";
+    std::vector<HWND> windows;
+    for (int i = 0; i < maxWindows; ++i) {
+        windows.push_back(CreateOf("Recorded", WS_POPUP, 64, 64));
+        EXPECT_NE(windows.back(), nullptr) << "record " << i << " is still taken";
+    }
+    SDL_ClearError();
+    EXPECT_EQ(CreateOf("Recorded", WS_POPUP, 64, 64), nullptr);
+    EXPECT_STREQ(SDL_GetError(), "CreateWindowExA: window table full");
+    for (HWND w : windows)
+        EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_EQ(LiveSdlWindows(), liveBefore);
+    EXPECT_FALSE(DestroyWindow(windows[0]));
+    EXPECT_STREQ(SDL_GetError(), "DestroyWindow: not a window");
 }
 
 TEST_F(SdlWindowTest, FrameMetricsComeOffAgainAndTheFirstShowingSendsTheSize) {
