@@ -46,7 +46,7 @@ add_test(NAME web_lint COMMAND ${RAINFIELD_NODE} ${web_tests}/lint.mjs)
 set_tests_properties(web_lint PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
 
 # The web layer's messages held against Wine's in one scripted run (wine_trace.txt holds Wine's,
-# as tests/message_trace_test.cpp recorded them).
+# as tests/windows/message_trace_test.cpp recorded them).
 add_test(NAME web_message_trace COMMAND ${RAINFIELD_NODE} ${web_tests}/trace_test.mjs
                                         ${RAINFIELD_WEB_BUILD}/tests/web/trace)
 set_tests_properties(web_message_trace PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
