@@ -1,4 +1,5 @@
-// Virtual-key codes and typed characters for SDL's keys, as a US keyboard gives them. Keys
+// Virtual-key codes for SDL's keys, as a US keyboard gives them (what they type:
+// win32_shared/shared_keys.cpp). Keys
 // that Win32 has no code for give 0 and so no message: SDLK_F13 and above, the media keys.
 #include "sdl_platform.h"
 
@@ -108,19 +109,6 @@ WPARAM VirtualKeyFromSdl(SDL_Keycode key) {
     case SDLK_BACKSLASH: return VK_OEM_5;
     case SDLK_RIGHTBRACKET: return VK_OEM_6;
     case SDLK_QUOTE: return VK_OEM_7;
-    default: return 0;
-    }
-}
-
-char CharacterFromVirtualKey(WPARAM vk, bool shift) {
-    if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk - 'A' + 'a');
-    if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
-    switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 0x1B;
     default: return 0;
     }
 }

@@ -133,20 +133,6 @@ BOOL PeekMessageA(MSG *message, HWND, UINT, UINT, UINT remove) {
     return TakeMessage(*message, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
-BOOL TranslateMessage(const MSG *message) {
-    if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
-        return FALSE;
-    const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-    const char character = CharacterFromVirtualKey(message->wParam, shift);
-    if (character == 0) return FALSE;
-    const UINT charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    return Post(message->hwnd, charMessage,
-                static_cast<WPARAM>(static_cast<unsigned char>(character)), message->lParam);
-}
-
-LRESULT DispatchMessageA(const MSG *message) {
-    if (!message) return 0;
-    WindowRecord *w = LookUpWindow(message->hwnd);
-    if (!w) return 0;
-    return SendToWindow(w, message->message, message->wParam, message->lParam);
+bool ShiftHeld() {
+    return (SDL_GetModState() & KMOD_SHIFT) != 0;
 }

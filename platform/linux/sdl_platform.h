@@ -23,7 +23,8 @@
 //   PeekMessageA         PM_REMOVE or not; the window and message-range filters are ignored,
 //                        so every message of the program comes.
 //   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types: letters,
-//                        digits, space, Return, Backspace, Tab and Esc.
+//                        digits and the symbols over them, space, Return, Backspace, Tab
+//                        and Esc.
 //   DefWindowProcA       WM_NCCREATE, WM_CLOSE (destroys), Alt+F4, and the system commands
 //                        close, minimise, maximise, restore, screen saver and monitor power;
 //                        every other message is answered 0 and nothing done.
@@ -57,7 +58,7 @@
 // other. Each file depends only on the files listed above it:
 //   sdl_records.cpp  the layer's state, and the look-ups in its own tables
 //   sdl_queue.cpp    messages stamped for the shared queue (win32_shared/)
-//   sdl_keys.cpp     virtual-key codes and characters for SDL's keys
+//   sdl_keys.cpp     virtual-key codes for SDL's keys
 //   sdl_display.cpp  the display-mode change and the cursor counter; with x11_modes.cpp (the
 //                    screen's modes through XRandR) and guardian/x11_guardian.cpp (the display
 //                    guardian, which gives the mode back if the program ends without doing so)
@@ -161,12 +162,9 @@ RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 // sdl_queue.cpp: MakeMessage, with SDL's clock and pointer (win32_shared.h: Post,
 // TakeMessage).
 
-// sdl_keys.cpp: pure mappings, walked whole by the tests.
-
-// The virtual-key code of an SDL key, 0 for one that has none.
+// sdl_keys.cpp: a pure mapping, walked whole by the tests. The virtual-key code of an SDL key,
+// 0 for one that has none.
 WPARAM VirtualKeyFromSdl(SDL_Keycode key);
-// The character that a key-down of this virtual key types, 0 for none.
-char CharacterFromVirtualKey(WPARAM vk, bool shift);
 
 // sdl_display.cpp.
 

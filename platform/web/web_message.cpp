@@ -98,17 +98,8 @@ int TakePageEvents() {
     return count;
 }
 
-char CharacterFromVirtualKey(WPARAM vk, bool shift) {
-    if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk - 'A' + 'a');
-    if (vk >= '0' && vk <= '9' && !shift) return static_cast<char>(vk);
-    switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 27;
-    default: return 0;
-    }
+bool ShiftHeld() {
+    return keysDown[static_cast<std::size_t>(VK_SHIFT)];
 }
 
 extern "C" {
@@ -117,23 +108,6 @@ BOOL PeekMessageA(MSG *message, HWND, UINT, UINT, UINT remove) {
     if (!message) return FALSE;
     TakePageEvents();
     return TakeMessage(*message, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
-}
-
-BOOL TranslateMessage(const MSG *message) {
-    if (!message) return FALSE;
-    const bool system = message->message == WM_SYSKEYDOWN;
-    if (message->message != WM_KEYDOWN && !system) return FALSE;
-    const auto key = static_cast<std::size_t>(VK_SHIFT);
-    const char c = CharacterFromVirtualKey(message->wParam, keysDown[key]);
-    if (c == 0) return FALSE;
-    Post(message->hwnd, system ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(c), message->lParam);
-    return TRUE;
-}
-
-LRESULT DispatchMessageA(const MSG *message) {
-    if (!message) return 0;
-    return SendToWindow(LookUpWindow(message->hwnd), message->message, message->wParam,
-                        message->lParam);
 }
 
 } // extern "C"

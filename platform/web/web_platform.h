@@ -23,7 +23,8 @@
 //                        KeyboardEvent.code; a hidden page minimises the window (SC_MINIMIZE)
 //                        and a shown one restores it; the page's losing and gaining the focus
 //                        deactivates and activates it; leaving the page asks to close it.
-//   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types.
+//   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types, as on
+//                        Linux.
 //   DefWindowProcA       WM_NCCREATE, WM_CLOSE (destroys), Alt+F4, and the system commands
 //                        close, minimise, restore; the rest are answered 0 and nothing done.
 //   MessageBoxA          MB_OK and MB_YESNO as a dialog in the page with the box's caption,
@@ -96,8 +97,6 @@ void FitBuffer(WindowRecord *window);
 // web_message.cpp: the page's events as window messages.
 // Takes every event the page has gathered and turns it into messages; how many there were.
 int TakePageEvents();
-// The character that a key-down of this virtual key types, 0 for none.
-char CharacterFromVirtualKey(WPARAM vk, bool shift);
 
 // web_display.cpp: at the end, fullscreen left if it is still on.
 void ReleaseDisplayMode();

@@ -1,4 +1,5 @@
-// The message queue: a ring of posted messages, and the one quit request that comes after them.
+// The message queue: a ring of posted messages, and the one quit request that comes after them;
+// a message taken from it dispatched to its window.
 #include "win32_shared.h"
 
 #include <cstddef>
@@ -45,6 +46,13 @@ bool TakeQuit(int &exitCode, bool remove) {
     exitCode = messageQueue.quitCode;
     if (remove) messageQueue.quitPosted = false;
     return true;
+}
+
+LRESULT DispatchMessageA(const MSG *message) {
+    if (!message) return 0;
+    WindowRecord *w = LookUpWindow(message->hwnd);
+    if (!w) return 0;
+    return SendToWindow(w, message->message, message->wParam, message->lParam);
 }
 
 void PostQuitMessage(int exitCode) {

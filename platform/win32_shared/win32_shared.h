@@ -4,7 +4,8 @@
 // ignores; this folder includes nothing of theirs.
 //   shared_records.cpp  the records behind the handles, the tables of classes and windows, and
 //                       the look-ups in them; the instance handle
-//   shared_queue.cpp    the message queue and the quit message
+//   shared_queue.cpp    the message queue, the quit message, dispatching
+//   shared_keys.cpp     what a key-down types (TranslateMessage)
 //   shared_window.cpp   classes; windows as far as they are records and messages (creating,
 //                       showing, destroying, the default procedure), over each layer's own
 //                       window; sending to a window, activation; the frame metrics
@@ -141,6 +142,10 @@ inline bool TakeMessage(MSG &message, bool remove) {
     return true;
 }
 
+// shared_keys.cpp: the character that a key-down of this virtual key types on a US keyboard,
+// 0 for none.
+char CharacterFromVirtualKey(WPARAM vk, bool shift);
+
 // shared_window.cpp.
 
 // What the fixed frame metrics add around a client area: an 8-pixel sizing border
@@ -167,6 +172,9 @@ void Fail(const char *call, const char *format, ...) __attribute__((format(print
 // What each layer gives the shared part: its platform's side of the calls whose records and
 // messages are kept here. The shared part calls these, and the layer calls them too.
 
+// Whether Shift is down now, as the layer last heard of it; what TranslateMessage types goes by
+// it.
+bool ShiftHeld();
 // Sets the text of a failed call where the platform keeps it: SDL's error on Linux, the
 // console on the web.
 void ReportFailure(const char *text);

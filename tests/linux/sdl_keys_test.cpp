@@ -53,6 +53,7 @@ TEST(SdlKeys, CharactersTypedByAKeyDown) {
     };
     for (const Case &c :
          {Case{'A', false, 'a'}, Case{'A', true, 'A'}, Case{'Z', false, 'z'}, Case{'7', false, '7'},
+          Case{'1', true, '!'}, Case{'0', true, ')'}, Case{'9', true, '('},
           Case{VK_SPACE, false, ' '}, Case{VK_RETURN, false, '\r'}, Case{VK_BACK, false, '\b'},
           Case{VK_TAB, false, '\t'}, Case{VK_ESCAPE, false, '\x1B'}, Case{VK_F1, false, 0},
           Case{VK_SHIFT, true, 0}, Case{255, false, 0}}) {
