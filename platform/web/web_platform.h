@@ -45,9 +45,22 @@
 //                        at once, so the browser's few live contexts are never used up.
 //   SwapBuffers          draws the batch and waits for the browser's next animation frame
 //                        (or, in the page's bench mode, for the next turn of its event loop).
+//
+// Its files, cut as Linux's are and named alike for the same job:
+//   web_records.cpp  the layer's state, and the look-ups in its own tables
+//   web_queue.cpp    messages stamped for the shared queue (win32_shared/)
+//   web_display.cpp  the display mode as the page's fullscreen, and the cursor counter
+//   web_window.cpp   windows as canvases, activation, the minimised state
+//   web_context.cpp  device contexts, the pixel format, WebGL contexts and the buffer swap
+//   web_message.cpp  the page's events as window messages, and taking them
+//   web_msgbox.cpp   modal message boxes, as dialogs in the page
+//   web_main.cpp     the process entry, which starts the page's listeners and calls WinMain
+// Two of Linux's have no counterpart here: the page maps KeyboardEvent.code to virtual keys
+// itself (page.js), where Linux has sdl_keys.cpp; and each load of the page is a fresh module,
+// so there is no start-up or reset beyond the entry (Linux's sdl_init.cpp).
 // What this layer shares with Linux's (the records, the tables of classes and windows, the
-// message queue, classes, the records and messages of windows, activation and the default
-// procedure) is in platform/win32_shared/win32_shared.h.
+// message queue, classes, the records and messages of windows, what keys type, activation and
+// the default procedure) is in platform/win32_shared/win32_shared.h.
 #pragma once
 
 #include "win32.h"
