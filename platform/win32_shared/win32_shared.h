@@ -169,8 +169,9 @@ void TellRestored(WindowRecord *window);
 // Reports a failed call the platform's way (ReportFailure below), as "call: why".
 void Fail(const char *call, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-// What each layer gives the shared part: its platform's side of the calls whose records and
-// messages are kept here. The shared part calls these, and the layer calls them too.
+// What each layer gives the shared part besides MakeMessage (above): its platform's side of
+// the calls whose records and messages are kept here. The shared part calls these, and the
+// layer calls them too.
 
 // Whether Shift is down now, as the layer last heard of it; what TranslateMessage types goes by
 // it.
