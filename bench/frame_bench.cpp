@@ -99,12 +99,12 @@ int main(int argc, char **argv) {
         faceNormals = mode.face;
         PrepareRain();
         frameCount = 0;
-        const FloorFrame floor = PrecomputeFloor();
+        const ReplayedFrame floor = PrepareReplayedFrame();
         // Warm up both paths.
         for (int i = 0; i < 20; ++i) {
             if (!RenderFrame()) return 1;
             SwapTestContext();
-            DrawFloor(floor);
+            ReplayFrame(floor);
             SwapTestContext();
         }
         glFinish();
@@ -119,7 +119,7 @@ int main(int argc, char **argv) {
             frameTimes.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             start = Clock::now();
-            DrawFloor(floor);
+            ReplayFrame(floor);
             SwapTestContext();
             glFinish();
             floorTimes.push_back(

@@ -340,12 +340,12 @@ TEST_F(RenderTest, TheBenchmarksFloorSendsTheFramesVeryStream) {
         faceNormals = mode.face;
         PrepareRain();
         frameCount = 183;
-        const FloorFrame floor = PrecomputeFloor();
+        const ReplayedFrame floor = PrepareReplayedFrame();
         RecordFrame();
         const std::vector<GlCall> frame = glCalls;
         glCalls.clear();
         glRecording = true;
-        DrawFloor(floor);
+        ReplayFrame(floor);
         glRecording = false;
         ASSERT_EQ(glCalls.size(), frame.size());
         EXPECT_GT(CallsOf(Gl::Begin).size(), 9801u) << "drops in the air";

@@ -6,8 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-FloorFrame PrecomputeFloor() {
-    FloorFrame f;
+ReplayedFrame PrepareReplayedFrame() {
+    ReplayedFrame f;
     f.normalsPerCell = smoothNormals ? 4 : (faceNormals ? 1 : 0);
     const HeightGrid saved = surfaceHeights;
     ExchangeHeightGrids(); // what RenderFrame draws
@@ -41,7 +41,7 @@ FloorFrame PrecomputeFloor() {
     return f;
 }
 
-void DrawFloor(const FloorFrame &f) {
+void ReplayFrame(const ReplayedFrame &f) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     glLoadIdentity();
@@ -52,26 +52,14 @@ void DrawFloor(const FloorFrame &f) {
     const int perCell = f.normalsPerCell;
     for (int cell = 0; cell < 99 * 99; ++cell, v += 12) {
         glBegin(GL_QUADS);
-        if (perCell) {
-            glNormal3f(n[0], n[1], n[2]);
-            n += 3;
+        for (int corner = 0; corner < 4; ++corner) {
+            // A normal before each corner, or one for the whole cell before its first.
+            if (corner < perCell) {
+                glNormal3f(n[0], n[1], n[2]);
+                n += 3;
+            }
+            glVertex3f(v[3 * corner], v[3 * corner + 1], v[3 * corner + 2]);
         }
-        glVertex3f(v[0], v[1], v[2]);
-        if (perCell == 4) {
-            glNormal3f(n[0], n[1], n[2]);
-            n += 3;
-        }
-        glVertex3f(v[3], v[4], v[5]);
-        if (perCell == 4) {
-            glNormal3f(n[0], n[1], n[2]);
-            n += 3;
-        }
-        glVertex3f(v[6], v[7], v[8]);
-        if (perCell == 4) {
-            glNormal3f(n[0], n[1], n[2]);
-            n += 3;
-        }
-        glVertex3f(v[9], v[10], v[11]);
         glEnd();
     }
     for (size_t i = 0; i < f.drops.size(); i += 3) {
