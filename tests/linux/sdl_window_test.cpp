@@ -4,6 +4,7 @@
 #include "support/layer_window.h"
 #include "support/platform_environment.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,12 +48,22 @@ LRESULT CALLBACK RefusingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The SDL windows alive now: their ids are handed out one after another from 1.
-int LiveSdlWindows() {
-    int live = 0;
-    for (Uint32 id = 1; id < 1000; ++id)
-        live += SDL_GetWindowFromID(id) ? 1 : 0;
-    return live;
+// The windows on the X server now, mapped or not, as xwininfo -root -tree lists them; -1, with
+// a failure, where the server cannot be reached.
+int WindowsOnTheServer() {
+    SDL_PumpEvents(); // the layer's own requests, flushed to the server
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        ADD_FAILURE() << "XOpenDisplay failed";
+        return -1;
+    }
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    if (children) XFree(children);
+    XCloseDisplay(display);
+    return static_cast<int>(count);
 }
 
 TEST_F(SdlWindowTest, FailedCreationNamesTheCallAndLeavesNothingBehind) {
@@ -73,7 +84,7 @@ TEST_F(SdlWindowTest, FailedCreationNamesTheCallAndLeavesNothingBehind) {
          "CreateWindowExA: no client area left in 16 x 30"},
         {"Refusing", WS_POPUP, 64, 64, "CreateWindowExA: the window procedure refused creation"},
     };
-    const int liveBefore = LiveSdlWindows();
+    const int liveBefore = WindowsOnTheServer();
     // More failures than there are records: each must leave its record free again.
     for (int round = 0; round < maxWindows + 1; ++round) {
         for (const Case &c : cases) {
@@ -82,7 +93,7 @@ TEST_F(SdlWindowTest, FailedCreationNamesTheCallAndLeavesNothingBehind) {
             EXPECT_STREQ(SDL_GetError(), c.error);
         }
     }
-    EXPECT_EQ(LiveSdlWindows(), liveBefore) << "an SDL window outlived a failed creation";
+    EXPECT_EQ(WindowsOnTheServer(), liveBefore) << "a window outlived a failed creation";
     std::vector<HWND> windows;
     for (int i = 0; i < maxWindows; ++i) {
         windows.push_back(CreateOf("Recorded", WS_POPUP, 64, 64));
@@ -93,7 +104,7 @@ TEST_F(SdlWindowTest, FailedCreationNamesTheCallAndLeavesNothingBehind) {
     EXPECT_STREQ(SDL_GetError(), "CreateWindowExA: window table full");
     for (HWND w : windows)
         EXPECT_TRUE(DestroyWindow(w));
-    EXPECT_EQ(LiveSdlWindows(), liveBefore);
+    EXPECT_EQ(WindowsOnTheServer(), liveBefore);
     EXPECT_FALSE(DestroyWindow(windows[0]));
     EXPECT_STREQ(SDL_GetError(), "DestroyWindow: not a window");
 }
