@@ -4,6 +4,7 @@
 #include "support/wine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -60,6 +61,14 @@ FrameRate MeasureFrameRate(Display *display, const FrameRun &run, double seconds
     ForgetProgram(program);
     unlink(frames);
     return rate;
+}
+
+bool ReadRoundsAndSeconds(int argc, char **argv, const char *name, int &rounds, double &seconds) {
+    if (argc > 1) rounds = std::atoi(argv[1]);
+    if (argc > 2) seconds = std::atof(argv[2]);
+    if (rounds >= 1 && seconds > 0.0) return true;
+    std::fprintf(stderr, "usage: %s [rounds >= 1] [seconds > 0]\n", name);
+    return false;
 }
 
 double Median(std::vector<double> values) {

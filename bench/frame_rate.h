@@ -28,6 +28,10 @@ struct FrameRate {
 // gives its rate.
 FrameRate MeasureFrameRate(Display *display, const FrameRun &run, double seconds);
 
+// The benchmark's arguments, [rounds >= 1] [seconds > 0], each left at the value given when
+// absent; false, with the usage on standard error, when they are out of range.
+bool ReadRoundsAndSeconds(int argc, char **argv, const char *name, int &rounds, double &seconds);
+
 // The middle one of the values (the upper of the two middle ones, for an even count); 0 for
 // none.
 double Median(std::vector<double> values);

@@ -16,7 +16,6 @@
 #include "support/xserver.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -87,12 +86,9 @@ double Ratio(double fullscreenRate, double windowedRate) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
-    if (rounds < 1 || seconds <= 0.0) {
-        std::fprintf(stderr, "usage: fullscreen_bench [rounds >= 1] [seconds > 0]\n");
-        return 2;
-    }
+    int rounds = 3;
+    double seconds = 3.0;
+    if (!ReadRoundsAndSeconds(argc, argv, "fullscreen_bench", rounds, seconds)) return 2;
     Screen screens[2] = {{"1024x768x24"}, {"1920x1080x24"}};
     for (Screen &screen : screens) {
         if (!StartScreen(screen)) {

@@ -8,7 +8,6 @@
 #include "support/xserver.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,12 +17,9 @@
 #endif
 
 int main(int argc, char **argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
-    if (rounds < 1 || seconds <= 0.0) {
-        std::fprintf(stderr, "usage: wine_frame_bench [rounds >= 1] [seconds > 0]\n");
-        return 2;
-    }
+    int rounds = 3;
+    double seconds = 5.0;
+    if (!ReadRoundsAndSeconds(argc, argv, "wine_frame_bench", rounds, seconds)) return 2;
     if (access(RAINFIELD_WINDOWS_TRACE_BINARY, R_OK) != 0) {
         std::fprintf(stderr, "wine_frame_bench: %s is not there: make windows builds it\n",
                      RAINFIELD_WINDOWS_TRACE_BINARY);
