@@ -21,8 +21,9 @@ constexpr int thinBorder = 3;
 constexpr int captionHeight = 23;
 constexpr int menuHeight = 20;
 
-} // namespace
-
+// What the fixed frame metrics add around a client area: an 8-pixel sizing border
+// (WS_THICKFRAME), else a 3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
+// menu bar. AdjustWindowRectEx adds them; CreateWindowExA takes them off the outer size.
 void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
     const int border = (style & WS_THICKFRAME)                ? sizingBorder
                        : ((style & WS_CAPTION) == WS_CAPTION) ? thinBorder
@@ -33,6 +34,8 @@ void FrameInsets(DWORD style, BOOL menu, RECT &insets) {
     insets.bottom = border;
     insets.top = border + caption + (menu ? menuHeight : 0);
 }
+
+} // namespace
 
 HICON LoadIconA(HINSTANCE, const char *) {
     return &stockIcon;

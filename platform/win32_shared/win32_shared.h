@@ -148,11 +148,6 @@ char CharacterFromVirtualKey(WPARAM vk, bool shift);
 
 // shared_window.cpp.
 
-// What the fixed frame metrics add around a client area: an 8-pixel sizing border
-// (WS_THICKFRAME), else a 3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
-// menu bar. AdjustWindowRectEx adds them; CreateWindowExA takes them off the outer size.
-void FrameInsets(DWORD style, BOOL menu, RECT &insets);
-
 // Calls the window's procedure directly, as SendMessage does.
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam);
 // Activation, as Win32 keeps it: one active window, told by WM_ACTIVATE when it becomes
