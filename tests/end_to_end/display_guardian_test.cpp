@@ -173,9 +173,7 @@ class RealModes : public DesktopTest {
         // Orphans come here, so that a guardian whose program has gone is seen to end, and
         // its exit code with it.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
-        XServer xorg = StartDummyXorg();
-        if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-        Connect(xorg);
+        ConnectDummyXorg();
     }
     void TearDown() override {
         // A guardian left stopped by a failure goes on, and ends with its program.

@@ -139,9 +139,7 @@ TEST_F(BoxEnding, EndingSignalTakesTheBoxAwayAndEndsTheProgram) {
 }
 
 TEST_F(BoxEnding, ScreenKeepsTheDesktopsModeWhenASignalEndsABox) {
-    XServer xorg = StartDummyXorg();
-    if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-    Connect(xorg);
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(ConnectDummyXorg());
     // The start question's Yes would switch here; the offer comes when the server refuses.
     const Launch refused = {.environment = {{"RAINFIELD_REFUSE_MODES", "1"}}};
     const std::vector<BoxCase> boxes = {

@@ -214,10 +214,7 @@ class ProgramEnding : public ProgramTest, public ::testing::WithParamInterface<E
         // Fullscreen where the mode really changes: on Xvfb, which has only its one, it is
         // emulated.
         if (GetParam().fullscreen) {
-            const XServer xorg = StartDummyXorg();
-            if (xorg.display.empty())
-                SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-            ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(xorg));
+            ASSERT_NO_SKIP_OR_FATAL_FAILURE(ConnectDummyXorg());
         } else {
             ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb("1024x768x24")));
         }

@@ -30,9 +30,7 @@ class TwoMonitors : public DesktopTest, public ::testing::WithParamInterface<con
     void SetUp() override {
         // Orphans come here: the guardian of a killed program is seen to its end.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
-        XServer xorg = StartDummyXorg();
-        if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-        Connect(xorg);
+        ASSERT_NO_SKIP_OR_FATAL_FAILURE(ConnectDummyXorg());
         ASSERT_TRUE(TurnOnSecondOutput(GetParam()));
         desktop = ReadLayout();
         ASSERT_EQ(desktop.outputs.size(), 2u) << desktop;

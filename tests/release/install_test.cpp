@@ -141,9 +141,7 @@ TEST_F(InstalledProgram, RunsInAWindowAndEndsWithEsc) {
 }
 
 TEST_F(InstalledProgram, KilledFullscreenItsInstalledGuardianGivesTheDisplayBack) {
-    const XServer xorg = StartDummyXorg();
-    if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-    ASSERT_NO_FATAL_FAILURE(Connect(xorg));
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(ConnectDummyXorg());
     for (const ProgramTree *tree : {&installed, &unpacked})
         ASSERT_NO_FATAL_FAILURE(KillFullscreen(*tree));
 }

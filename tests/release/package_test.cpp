@@ -207,9 +207,7 @@ TEST_F(Tarball, ProgramRunsInAWindowAndEndsWithEsc) {
 }
 
 TEST_F(Tarball, ProgramKilledFullscreenTheGuardianBesideItGivesTheDisplayBack) {
-    const XServer xorg = StartDummyXorg();
-    if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-    ASSERT_NO_FATAL_FAILURE(Connect(xorg));
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(ConnectDummyXorg());
     KillFullscreen(tree);
 }
 

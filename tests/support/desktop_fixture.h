@@ -21,6 +21,13 @@ class DesktopTest : public ::testing::Test {
         display = ConnectDesktop();
         ASSERT_NE(display, nullptr);
     }
+    // Starts Xorg with the dummy driver, which really switches modes, and connects to it as
+    // Connect does; skips the test where it cannot start (fails it under CI).
+    void ConnectDummyXorg() {
+        const XServer xorg = StartDummyXorg();
+        if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
+        Connect(xorg);
+    }
     // Answers the question with this caption as a person would, and waits for it to go: the
     // built program's with Return for Yes or OK and Escape for No, Wine's with the buttons'
     // mnemonics or Return.

@@ -149,9 +149,7 @@ std::string Listed(const std::vector<std::string> &lines) {
 // now and then, under load, restores the mode it switched to rather than the desktop's.) The
 // next way then starts afresh: a new prefix, and the screen put back by hand.
 TEST_F(WineProgramTest, OnRealModesYesSwitchesAndEveryWayOutGivesTheDisplayBack) {
-    XServer xorg = StartDummyXorg();
-    if (xorg.display.empty()) SKIP_UNLESS_CI("Xorg with the dummy driver could not start here");
-    Connect(xorg);
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(ConnectDummyXorg());
     ASSERT_TRUE(RelayDisplayChanges(winePrefix));
     tracingDisplayChanges = true;
     const std::string fullscreen = "ChangeDisplaySettingsA(&{dmFields=BITSPERPEL,PELSWIDTH,"
