@@ -1,6 +1,12 @@
 // Modal message boxes through SDL's own. Return picks the first button, Escape the last.
-// Where no box can be shown at all, the text goes to standard error with SDL's reason, and
+// Where no box can be shown at all, the text goes to standard error with the reason, and
 // the answer is the cautious one: No to a question, OK otherwise.
+//
+// NOTE: with no display, SDL 2.26 still starts zenity where it is installed; zenity cannot
+// open one either and ends at once, and SDL takes that for a box closed without a choice, so
+// the text would reach no one (and where zenity is missing, SDL's reason names zenity, not the
+// display). So whether there is a display is asked before SDL is: with SDL's video up there
+// is one, else an X server must answer, as the layer is X11's (sdl_init.cpp).
 //
 // NOTE: SDL shows an X11 box from a child process of its own, forked inside
 // SDL_ShowMessageBox, and waits for it; the child has the program's signal handlers, and
@@ -16,8 +22,10 @@
 //     or ends at once after an "ERROR" box, as it would have.
 #include "sdl_platform.h"
 
+#include <X11/Xlib.h>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -108,6 +116,20 @@ int ShowWatched(const SDL_MessageBoxData &box, int &chosen, bool &ended) {
     return result;
 }
 
+// Whether a box has a display to be shown on; false, with the reason set, if not.
+bool DisplayForBox() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        const char *name = std::getenv("DISPLAY");
+        SDL_SetError("XOpenDisplay failed (DISPLAY %s%s%s)", name ? "is \"" : "is not set",
+                     name ? name : "", name ? "\"" : "");
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
 } // namespace
 
 int MessageBoxButtons(UINT style, std::array<int, 2> &answers) {
@@ -150,7 +172,7 @@ int MessageBoxA(HWND, const char *text, const char *caption, UINT style) {
     if (layer.ending) return answers[0];
     int chosen = -1;
     bool ended = false;
-    const int shown = ShowWatched(box, chosen, ended);
+    const int shown = DisplayForBox() ? ShowWatched(box, chosen, ended) : -1;
     if (ended) {
         layer.ending = true;
         PostQuitMessage(0);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,23 +53,43 @@ std::string ShownWithoutABox(UINT style, int &answer) {
     return text;
 }
 
+// NOTE: with no display SDL 2.26 starts zenity where it is installed (as on every GNOME
+// machine), and zenity, failing at once, would pass for a box closed without a choice. So each
+// case is held with no zenity on the search path and with a stand-in of the test's own there,
+// which fails as zenity does without a display.
 TEST(SdlMessageBox, WithoutADisplayTheTextGoesToStandardErrorWithWhy) {
     unsetenv("DISPLAY");
+    char folder[] = "/tmp/rainfield-zenity-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string zenity = std::string(folder) + "/zenity";
+    std::ofstream(zenity) << "#!/bin/sh\necho \"(zenity): Gtk-WARNING **: cannot open display: "
+                             "\" >&2\nexit 1\n";
+    ASSERT_EQ(chmod(zenity.c_str(), 0755), 0);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     struct Case {
         UINT style;
         int answer; // the cautious one
     };
-    for (const Case &c :
-         {Case{MB_OK | MB_ICONSTOP, IDOK}, Case{MB_YESNO | MB_ICONQUESTION, IDNO}}) {
-        SCOPED_TRACE(c.style);
-        int answer = 0;
-        const std::string text = ShownWithoutABox(c.style, answer);
-        EXPECT_EQ(answer, c.answer);
-        const std::string start = "ERROR: Program Will Now Close. (no message box: ";
-        EXPECT_EQ(text.rfind(start, 0), 0u) << text;
-        EXPECT_GT(text.size(), start.size() + 2) << "SDL's reason is given: " << text;
-        EXPECT_EQ(text.substr(text.size() - 2), ")\n") << text;
+    for (const bool withZenity : {false, true}) {
+        // Without it, the search path is a folder that does not exist.
+        setenv("PATH", withZenity ? folder : "/nonexistent", 1);
+        for (const Case &c :
+             {Case{MB_OK | MB_ICONSTOP, IDOK}, Case{MB_YESNO | MB_ICONQUESTION, IDNO}}) {
+            SCOPED_TRACE(std::string(withZenity ? "a zenity on the path" : "no zenity") +
+                         ", style " + std::to_string(c.style));
+            int answer = 0;
+            const std::string text = ShownWithoutABox(c.style, answer);
+            EXPECT_EQ(answer, c.answer);
+            const std::string start = "ERROR: Program Will Now Close. (no message box: ";
+            EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+            EXPECT_NE(text.find("XOpenDisplay"), std::string::npos)
+                << "the reason names the display's call: " << text;
+            EXPECT_EQ(text.substr(text.size() - 2), ")\n") << text;
+        }
     }
+    setenv("PATH", path.c_str(), 1);
+    unlink(zenity.c_str());
+    rmdir(folder);
 }
 
 } // namespace
