@@ -5,13 +5,22 @@
 # rain die away). It saves an animation of 30 frames of the window and, as the still picture,
 # the frame among them that is most shaded and has a drop in the air, then quits with Esc.
 #   headless-run.sh PROGRAM [FOLDER]
-# The pictures go to FOLDER, by default the top of the program's build tree.
+# The pictures go to FOLDER, by default the top of the program's build tree. Where no frame
+# shows a drop, the still picture is the middle frame; where none shows the rain well, a line
+# on standard error says so.
 set -euo pipefail
 binary=$1
 build=$(cd "$(dirname "$binary")/.." && pwd)
 out=${2:-$build}
-# The tests' measures of a frame (tools/picture/picture.h), built with the program.
-measure=$build/tools/picture_measure
+# The tests' measures of a frame (tools/picture/picture.h), built with the program; a test
+# may give another command that measures alike (RAINFIELD_PICTURE_MEASURE).
+measure=${RAINFIELD_PICTURE_MEASURE:-$build/tools/picture_measure}
+# How long a key is held, as the tests hold keys (keyHoldSeconds, tests/support/desktop.h):
+# the program reads keys once a frame, and on a loaded machine a frame can take over 0.1 s.
+# The taps of F2 are the one exception, as in the tests (rainTapDownSeconds): they set the
+# rain's pace, some seven drops a second, and a tap a frame misses only misses a drop; held
+# as long, they give half the rain, and the pictures show it poorly.
+hold=0.25 tapDown=0.1 tapUp=0.05
 work=$(mktemp -d)
 xvfb="" program="" rain=""
 trap 'kill $rain $program $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -69,20 +78,20 @@ done
 [ -n "$answered" ] || { echo "rainfield's \"Start FullScreen?\" could not be answered" >&2; exit 1; }
 window=$(wait_for "Purlen 1.2")
 xdotool windowfocus --sync "$window"
-# Held 0.1 s, as a finger holds a key (the program reads keys once a frame), then 0.05 s up.
-(while :; do xdotool keydown F2; sleep 0.1; xdotool keyup F2; sleep 0.05; done) &
+(while :; do xdotool keydown F2; sleep "$tapDown"; xdotool keyup F2; sleep "$tapUp"; done) &
 rain=$!
 # Rings take a moment to spread.
 sleep 2
 
 # Thirty frames at a time, until one of them is well shaded and shows a drop: the shading
-# comes and goes as the view swings, so at some angles even rain looks flat.
+# comes and goes as the view swings, so at some angles even rain looks flat. 'best' stays
+# empty where no frame of a round shows a drop.
 best="" shading=0
 for _ in $(seq 8); do
   rm -f "$work"/frame*.png
   for i in $(seq -w 1 30); do import -window "$window" "$work/frame$i.png"; sleep 0.05; done
-  read -r best shading < <("$measure" "$work"/frame*.png |
-    awk '$4 >= 1 && $3 > top { top = $3; file = $1 } END { print file, top + 0 }')
+  read -r shading best < <("$measure" "$work"/frame*.png |
+    awk '$4 >= 1 && $3 > top { top = $3; file = $1 } END { print top + 0, file }')
   awk -v s="$shading" 'BEGIN { exit !(s > 40) }' && break
 done
 kill "$rain"
@@ -92,7 +101,7 @@ xdotool keyup F2
 [ -n "$best" ] || best=$work/frame15.png
 cp "$best" "$out/rainfield.png"
 convert -delay 8 -loop 0 "$work"/frame*.png "$out/rainfield.gif"
-xdotool keydown Escape; sleep 0.2; xdotool keyup Escape
+xdotool keydown Escape; sleep "$hold"; xdotool keyup Escape
 # Esc ends it at once; one that has not ended within 30 s is stopped.
 for _ in $(seq 300); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$program" 2>/dev/null; then

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #ifndef RAINFIELD_SOURCE_DIR
@@ -87,6 +88,39 @@ TEST(MakeRun, WithoutADisplaySavesRainInTheBuildTree) {
     std::printf("%s", run.output.c_str());
     EXPECT_NE(run.output.find("No display here"), std::string::npos) << run.output;
     ExpectRain(build);
+}
+
+// Where no frame shows a drop line (drops of another colour than the measure looks for, say),
+// make run still ends with its pictures: the middle frame as the still one, and a line that
+// says no frame showed the rain well. The measure is made to see no drop in any frame.
+TEST(MakeRun, WithNoFrameShowingADropSavesTheMiddleFrameAndSaysSo) {
+    const std::string build = RAINFIELD_SOURCE_DIR "/build";
+    std::error_code error;
+    if (!std::filesystem::equivalent(RAINFIELD_BUILD_DIR, build, error))
+        GTEST_SKIP() << "make run runs " << build << "'s program, not this build's";
+    for (const char *name : {"/rainfield.png", "/rainfield.gif"}) {
+        std::filesystem::remove(build + name, error);
+        ASSERT_FALSE(std::filesystem::exists(build + name))
+            << build + name << ": " << error.message();
+    }
+    const TemporaryFolder folder("no-drops");
+    ASSERT_FALSE(folder.path.empty());
+    const std::string measure = folder.path + "/measure";
+    std::ofstream(measure) << "#!/bin/sh\n'" << build
+                           << "/tools/picture_measure' \"$@\" | awk '{ $4 = 0; print }'\n";
+    std::filesystem::permissions(measure, std::filesystem::perms::owner_all);
+    const auto run = RunCommand(
+        {"env", "-u", "DISPLAY", "SKIP_DEPS=1", "bash", RAINFIELD_SOURCE_DIR "/scripts/run.sh"},
+        10 * patience, {{"RAINFIELD_PICTURE_MEASURE", measure}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("rainfield: no frame showed the rain well"), std::string::npos)
+        << run.output;
+    const auto still = Read(build + "/rainfield.png");
+    ASSERT_EQ(still.size(), 1u);
+    EXPECT_EQ(still[0].width, 512);
+    EXPECT_EQ(still[0].height, 384);
+    EXPECT_GT(LitPixels(still[0]), 5000) << "the still picture is a frame of the window";
+    EXPECT_EQ(Read(build + "/rainfield.gif").size(), 30u);
 }
 
 TEST(Pictures, CommittedPicturesShowRain) {
