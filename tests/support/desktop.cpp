@@ -155,12 +155,9 @@ void HoldKey(Display *display, Window window, const char *keyName, bool down) {
 }
 
 void PressKey(Display *display, Window window, const char *keyName) {
-    // Held a quarter of a second, as a person's finger does: the program looks at held keys
-    // once per frame, so a press and release within one frame would go unseen, and on a
-    // loaded machine a frame now and then takes over a tenth. X repeats a key only after
-    // 0.66 s, so the press is one key-down.
+    // A press and release within one frame would go unseen (keyHoldSeconds).
     HoldKey(display, window, keyName, true);
-    Pause(0.25);
+    Pause(keyHoldSeconds);
     HoldKey(display, window, keyName, false);
 }
 
@@ -188,10 +185,10 @@ pid_t StartRain(Display *display, Window window) {
     while (!rainStopping) {
         XTestFakeKeyEvent(own, f2, True, 0);
         XSync(own, False);
-        Pause(0.1);
+        Pause(rainTapDownSeconds);
         XTestFakeKeyEvent(own, f2, False, 0);
         XSync(own, False);
-        Pause(0.05);
+        Pause(rainTapUpSeconds);
     }
     XCloseDisplay(own);
     _exit(0);

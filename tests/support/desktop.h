@@ -29,13 +29,21 @@ Window WaitForWindow(Display *display, const std::string &title, double seconds)
 int OurWindows(Display *display);
 // True while a top-level window with this title exists.
 bool WindowExists(Display *display, const std::string &title);
-// Gives the window the keyboard and presses and releases the key.
+// How long a key is pressed, as a finger holds it: the program reads keys once a frame, and on
+// a loaded machine a frame can take over 0.1 s (scripts/headless-run.sh holds its keys as
+// long). X repeats a key only after 0.66 s, so a press is one key-down.
+inline constexpr double keyHoldSeconds = 0.25;
+// F2's taps for rain are the one exception: they set the rain's pace, some seven drops a
+// second, and a tap a frame misses only misses a drop; held keyHoldSeconds they would give
+// half the rain.
+inline constexpr double rainTapDownSeconds = 0.1, rainTapUpSeconds = 0.05;
+// Gives the window the keyboard and presses and releases the key, held keyHoldSeconds.
 void PressKey(Display *display, Window window, const char *keyName);
 // Presses or releases the key alone, to look at the window while it is held.
 void HoldKey(Display *display, Window window, const char *keyName, bool down);
-// Taps F2 into the window at a steady rate (held 0.1 s, then 0.05 s up) from a process of its
-// own, so that it rains alike whatever other keys the test presses meanwhile; a held key
-// would stop repeating as soon as another went down. And stops the taps.
+// Taps F2 into the window at a steady rate (rainTapDownSeconds, then rainTapUpSeconds up)
+// from a process of its own, so that it rains alike whatever other keys the test presses
+// meanwhile; a held key would stop repeating as soon as another went down. And stops the taps.
 pid_t StartRain(Display *display, Window window);
 void StopRain(pid_t &rain);
 // The window's size and position on the screen.

@@ -1,6 +1,7 @@
 #include "weston.h"
 
 #include "command.h"
+#include "desktop.h"
 #include "poll.h"
 #include "spawn.h"
 
@@ -165,7 +166,7 @@ void HoldSessionKey(WestonSession &session, const char *keyName, bool down) {
 
 void PressSessionKey(WestonSession &session, const char *keyName) {
     HoldSessionKey(session, keyName, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    Pause(keyHoldSeconds);
     HoldSessionKey(session, keyName, false);
 }
 

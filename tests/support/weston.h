@@ -30,8 +30,9 @@ struct WestonSession {
 WestonSession StartWeston(std::string &reason, int width = 1024, int height = 768);
 // Ends weston and the outer Xvfb, and removes the runtime directory.
 void StopWeston(WestonSession &session);
-// Presses and releases the key on the machine's keyboard (held 0.25 s): into weston's output,
-// where weston gives it to the window it has made active. And presses or releases it alone.
+// Presses and releases the key on the machine's keyboard (held keyHoldSeconds): into weston's
+// output, where weston gives it to the window it has made active. And presses or releases it
+// alone.
 void PressSessionKey(WestonSession &session, const char *keyName);
 void HoldSessionKey(WestonSession &session, const char *keyName, bool down);
 // Waits until weston has made the window (on Xwayland's display) the one with the keyboard.
