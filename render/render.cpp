@@ -189,7 +189,7 @@ void DrawDropLine(int row, int column) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glBegin(GL_LINES);
-    glColor4f(0.5f, 0.5f, 0.5f, 0.7f);
+    glColor4f(dropColour[0], dropColour[1], dropColour[2], dropColour[3]);
     glVertex3f(x, d, z);
     glVertex3f(x, d - dropFallPerFrame, z);
     glEnd();

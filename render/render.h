@@ -8,6 +8,10 @@
 extern const std::array<float, 4> lightAmbient;
 extern const std::array<float, 4> lightDiffuse;
 extern const std::array<float, 4> lightPosition;
+// The drops' colour, red, green, blue and alpha. They are drawn unlit and unblended, so every
+// pixel of a drop line shows it; the tests' picture measure finds drops by it
+// (tools/picture/picture.h), and the benchmark's replayed frame sends it too.
+inline constexpr std::array<float, 4> dropColour = {0.5f, 0.5f, 0.5f, 0.7f};
 
 extern std::int32_t frameCount; // frames drawn so far, wrapping; drives the swing of the view
 extern bool smoothNormals;      // F7: a normal for every corner of every cell

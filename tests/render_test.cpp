@@ -1,5 +1,6 @@
 // The render state, the projection and one frame's GL call stream, in a real Mesa context on a
 // private Xvfb. Every GL entry point the renderer uses is recorded and forwarded to real GL.
+#include "picture.h"
 #include "render.h"
 #include "support/gl_recorder.h"
 #include "support/gl_window.h"
@@ -314,7 +315,8 @@ TEST_F(RenderTest, DropIsAGreyLineBelowItsHeightAndLeavesBlendingOn) {
     EXPECT_EQ(glCalls[i - 1].a[0], double(GL_LIGHTING));
     ASSERT_LT(i + 6, glCalls.size());
     EXPECT_EQ(glCalls[i + 1].op, Gl::Color4f);
-    EXPECT_EQ(glCalls[i + 1].a, (std::array<double, 9>{0.5f, 0.5f, 0.5f, 0.7f}));
+    EXPECT_EQ(glCalls[i + 1].a,
+              (std::array<double, 9>{dropColour[0], dropColour[1], dropColour[2], dropColour[3]}));
     EXPECT_EQ(glCalls[i + 2].op, Gl::Vertex3f);
     EXPECT_EQ(glCalls[i + 2].a, (std::array<double, 9>{-40, 100, -30}));
     EXPECT_EQ(glCalls[i + 3].a, (std::array<double, 9>{-40, 95, -30}));
@@ -387,6 +389,32 @@ TEST_F(RenderTest, SplashShowsInThePixels) {
     for (size_t i = 0; i < flat.size(); i += 4)
         lit += flat[i + 2] > 0;
     EXPECT_GT(lit, 1000);
+}
+
+// The frame in the back buffer as the tests' picture measure reads a captured one.
+Picture BackBufferPicture() {
+    const auto rgba = ReadBackBuffer();
+    Picture picture{512, 384, std::vector<unsigned>(512 * 384)};
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = rgba[4 * i] << 16 | rgba[4 * i + 1] << 8 | rgba[4 * i + 2];
+    return picture;
+}
+
+TEST_F(RenderTest, ThePictureMeasureFindsTheDropsDrawnAndNothingElse) {
+    // The surface alone, rippled and lit, shows no drop line across the swing (0 to 90 degrees).
+    PrepareRain();
+    dropHeights = {};
+    for (const int frame : {0, 60, 120, 180}) {
+        frameCount = frame;
+        ASSERT_TRUE(RenderFrame());
+        EXPECT_EQ(GreyPixels(BackBufferPicture()), 0) << "frame " << frame;
+    }
+    // The drops in the air over it do, as the renderer draws them (some of a line's pixels a
+    // level off its colour).
+    PrepareRain();
+    ASSERT_TRUE(RenderFrame());
+    const Picture rain = BackBufferPicture();
+    EXPECT_GE(DropLines(rain), 1);
 }
 
 [[maybe_unused]] const auto *glEnvironment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);

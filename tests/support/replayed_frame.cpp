@@ -66,7 +66,7 @@ void ReplayFrame(const ReplayedFrame &f) {
         glDisable(GL_BLEND);
         glDisable(GL_LIGHTING);
         glBegin(GL_LINES);
-        glColor4f(0.5f, 0.5f, 0.5f, 0.7f);
+        glColor4f(dropColour[0], dropColour[1], dropColour[2], dropColour[3]);
         glVertex3f(f.drops[i], f.drops[i + 1], f.drops[i + 2]);
         glVertex3f(f.drops[i], f.drops[i + 1] - 5.0f, f.drops[i + 2]);
         glEnd();

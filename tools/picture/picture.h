@@ -1,6 +1,8 @@
-// What a test reads off a captured frame: how much of it is lit and where, the grey drop lines,
-// and how much the lit surface is shaded.
+// What a test reads off a captured frame: how much of it is lit and where, the drop lines (by
+// the renderer's dropColour), and how much the lit surface is shaded.
 #pragma once
+
+#include "render.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,14 +49,30 @@ inline bool Within(const PictureArea &area, const PictureArea &bounds) {
            area.y + area.height <= bounds.y + bounds.height;
 }
 
-// Red, green and blue alike: the unlit drop lines, and the black background.
+// Red, green and blue alike, as the black background is.
 inline bool IsGrey(unsigned v) {
     return (v >> 16) == ((v >> 8) & 0xFF) && ((v >> 8) & 0xFF) == (v & 0xFF);
 }
 
-// A pixel of a drop line: grey, neither black nor white.
+// The level, 0 to 255, of a channel of the drops' colour (0 red, 1 green, 2 blue).
+constexpr int DropLevel(int channel) {
+    return static_cast<int>(dropColour[static_cast<size_t>(channel)] * 255.0f + 0.5f);
+}
+// How far a drop line's pixel may stray from that level: the palette of an animation moves
+// colours. No lit pixel of the surface comes near a drop's mix of channels.
+inline constexpr int dropLevelTolerance = 40;
+// How far the differences between its channels may stray from the drops' own: none where the
+// drops are grey, as the pixels of a grey line stay grey in a palette too.
+inline constexpr int dropMixTolerance = 0;
+
+// A pixel of a drop line: each channel near the drops' colour, mixed as it is.
 inline bool IsDropLine(unsigned v) {
-    return IsGrey(v) && (v & 0xFF) > 90 && (v & 0xFF) < 170;
+    const int level[3] = {int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF)};
+    for (int channel = 0; channel < 3; ++channel) {
+        if (std::abs(level[channel] - DropLevel(channel)) >= dropLevelTolerance) return false;
+    }
+    return std::abs((level[0] - level[1]) - (DropLevel(0) - DropLevel(1))) <= dropMixTolerance &&
+           std::abs((level[1] - level[2]) - (DropLevel(1) - DropLevel(2))) <= dropMixTolerance;
 }
 
 // Pixels of the drop lines.
@@ -106,7 +124,7 @@ inline double ShadingSteps(const Picture &p) {
         for (int column = 1; column < p.width; ++column) {
             const unsigned a = p.pixels[static_cast<size_t>(row * p.width + column - 1)];
             const unsigned b = p.pixels[static_cast<size_t>(row * p.width + column)];
-            if (IsGrey(a) || IsGrey(b)) continue;
+            if (IsGrey(a) || IsGrey(b) || IsDropLine(a) || IsDropLine(b)) continue;
             const int blue = std::abs(int(a & 0xFF) - int(b & 0xFF));
             const int green = std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF));
             steps += blue >= 4 || green >= 4;
