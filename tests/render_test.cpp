@@ -300,7 +300,7 @@ TEST_F(RenderTest, SwingAngleFollowsTheFrameCounter) {
     EXPECT_EQ(frameCount, INT_MIN);
 }
 
-TEST_F(RenderTest, DropIsAGreyLineBelowItsHeightAndLeavesBlendingOn) {
+TEST_F(RenderTest, DropIsALineOfItsColourBelowItsHeightAndLeavesBlendingOn) {
     dropHeights[10][20] = 100.0f;
     glDisable(GL_BLEND);
     RecordFrame();

@@ -129,7 +129,8 @@ TEST(Pictures, CommittedPicturesShowRain) {
     EXPECT_EQ(readme[0].width, 512);
     EXPECT_EQ(readme[0].height, 384);
     EXPECT_GT(ShadingSteps(readme[0]), shaded) << "the README's picture shows a flat surface";
-    EXPECT_GE(DropLines(readme[0]), 1) << "the README's picture shows no drop";
+    // Made by scripts/make-pictures.sh, and made again after a change of the drops' colour.
+    EXPECT_GE(DropLines(readme[0]), 1) << "the README's picture shows no drop of dropColour";
 
     // The icon: the surface alone, square, on a transparent ground (read as black), at each
     // size the desktop and Windows ask for.
