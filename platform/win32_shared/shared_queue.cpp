@@ -1,5 +1,5 @@
-// The message queue: a ring of posted messages, and the one quit request that comes after them;
-// a message taken from it dispatched to its window.
+// The message queue: a ring of posted messages, and the one quit request that comes after them.
+// It knows no window: a message taken from it is dispatched by shared_window.cpp.
 #include "win32_shared.h"
 
 #include <cstddef>
@@ -46,13 +46,6 @@ bool TakeQuit(int &exitCode, bool remove) {
     exitCode = messageQueue.quitCode;
     if (remove) messageQueue.quitPosted = false;
     return true;
-}
-
-LRESULT DispatchMessageA(const MSG *message) {
-    if (!message) return 0;
-    WindowRecord *w = LookUpWindow(message->hwnd);
-    if (!w) return 0;
-    return SendToWindow(w, message->message, message->wParam, message->lParam);
 }
 
 void PostQuitMessage(int exitCode) {

@@ -2,7 +2,8 @@
 // window is made, shown and destroyed, the one active window and its WM_ACTIVATE, the size
 // and activation that go with minimising and restoring, and the default procedure. What the
 // platform's window does meanwhile each layer gives (OpenNativeWindow and the routines beside
-// it). And what no platform shows as Win32 does: the frame metrics, the stock icon and cursor.
+// it). A message taken from the queue is dispatched here too. And what no platform shows as
+// Win32 does: the frame metrics, the stock icon and cursor.
 #include "win32_shared.h"
 
 #include <cstdarg>
@@ -59,6 +60,13 @@ BOOL AdjustWindowRectEx(RECT *rectangle, DWORD style, BOOL menu, DWORD) {
 LRESULT SendToWindow(WindowRecord *window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || !window->windowClass || !window->windowClass->procedure) return 0;
     return window->windowClass->procedure(window, message, wParam, lParam);
+}
+
+LRESULT DispatchMessageA(const MSG *message) {
+    if (!message) return 0;
+    WindowRecord *w = LookUpWindow(message->hwnd);
+    if (!w) return 0;
+    return SendToWindow(w, message->message, message->wParam, message->lParam);
 }
 
 bool MakeActive(WindowRecord *window) {

@@ -1,14 +1,15 @@
 // What the Win32 subsets of Linux (platform/linux/) and the web (platform/web/) share: the parts
 // that only keep records and move messages, with nothing of SDL, X11, the browser or GL. Each
 // layer includes this from its own main header, which says what the platform honours and
-// ignores; this folder includes nothing of theirs.
+// ignores; this folder includes nothing of theirs. Each file calls only the files listed above
+// it (and the layer's routines at the end):
 //   shared_records.cpp  the records behind the handles, the tables of classes and windows, and
 //                       the look-ups in them; the instance handle
-//   shared_queue.cpp    the message queue, the quit message, dispatching
+//   shared_queue.cpp    the message queue, the quit message
 //   shared_keys.cpp     what a key-down types (TranslateMessage)
 //   shared_window.cpp   classes; windows as far as they are records and messages (creating,
 //                       showing, destroying, the default procedure), over each layer's own
-//                       window; sending to a window, activation; the frame metrics
+//                       window; sending to a window, dispatching, activation; the frame metrics
 //                       (AdjustWindowRectEx) and the stock icon and cursor; failures reported
 // What the platform does in those calls each layer gives in the routines declared at the end
 // of this file.
