@@ -1,4 +1,4 @@
-# make run        install what is missing, build, run the demo
+# make run        install what is missing, build the program, run the demo
 # make test       install what is missing, build, run every test (also under ASan and UBSan,
 #                 the Windows program under Wine, and the packages)
 # make check      build the plain tree and run its quick tests (the labels unit, layer and
@@ -55,7 +55,12 @@ web:
 	  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
 
-run: build
+# make run builds only what it runs: the program (with its display guardian) and, for a run
+# without a display, the picture measure; the tests and benchmarks wait for make check.
+run:
+	$(DEPS) build run
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS) --target rainfield rainfield-guardian picture_measure
 	@bash scripts/run.sh
 
 install: build

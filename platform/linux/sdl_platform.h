@@ -6,8 +6,8 @@
 //                        style, extra bytes, instance, icon, cursor, brush and menu name.
 //   UnregisterClassA     by name, refused while a window of the class exists; the instance
 //                        is ignored.
-//   LoadIconA/CursorA    the one stock icon and the one stock cursor, whatever is named: the
-//                        window shows the desktop's default icon and the arrow.
+//   LoadIconA, LoadCursorA  the one stock icon and the one stock cursor, whatever is named:
+//                        the window shows the desktop's default icon and the arrow.
 //   AdjustWindowRectEx   fixed frame metrics: an 8-pixel sizing border (WS_THICKFRAME), else a
 //                        3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
 //                        menu bar; the extended style is ignored.
@@ -22,6 +22,9 @@
 //                        posted messages.
 //   PeekMessageA         PM_REMOVE or not; the window and message-range filters are ignored,
 //                        so every message of the program comes.
+//   PostQuitMessage      WM_QUIT with the code, once no posted message is left.
+//   DispatchMessageA     calls the procedure of the message's window; one for a window that
+//                        is gone is answered 0.
 //   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types: letters,
 //                        digits and the symbols over them, space, Return, Backspace, Tab
 //                        and Esc.
@@ -41,11 +44,19 @@
 //                        emulated: the screen keeps its mode, and a popup shown meanwhile
 //                        covers that output with its picture scaled up.
 //   ShowCursor           the display counter; the cursor shows while it is 0 or more.
+//   GetDC, ReleaseDC     the window's own device context, the same at every call; releasing
+//                        it keeps it.
 //   ChoosePixelFormat    the least of a fixed list of double- and single-buffered RGBA formats
 //                        (16, 24 and 32 bits of colour, 16 or 24 of depth) that meets the
 //                        request's colour and depth bits; accumulation, stencil, auxiliary
 //                        buffers and layers are ignored.
-//   wglMakeCurrent       sets no swap interval, as Win32 sets none.
+//   SetPixelFormat       once for each window, as in Win32; the SDL window is made again
+//                        with the format before it is first shown. The descriptor is ignored.
+//   wglCreateContext     an SDL GL context for the window; the current one stays current.
+//   wglMakeCurrent       sets no swap interval, as Win32 sets none; NULL makes none current.
+//   wglDeleteContext     made not current first if it is.
+//   SwapBuffers          SDL's buffer swap; a popup over an emulated mode has its picture
+//                        scaled up first.
 // What Linux cannot give as Windows does: X11 cannot change the depth of a running screen
 // (docs/linux.md says what is accepted instead), the message boxes have no icons, and on a
 // display without the mode asked for the program's frames are zoomed by GL, not by the

@@ -5,7 +5,7 @@
 //                        its own device context. Ignored: style, extra bytes, icon, cursor,
 //                        brush and menu name. UnregisterClassA by name, refused while a window
 //                        of the class exists.
-//   LoadIconA/CursorA    one stock icon and one stock cursor: the page shows neither.
+//   LoadIconA, LoadCursorA  one stock icon and one stock cursor: the page shows neither.
 //   AdjustWindowRectEx   the desktop layer's fixed frame metrics, so that sizes come out alike.
 //   CreateWindowExA      a canvas of the client size in CSS pixels in the page's screen element
 //                        (#screen); its buffer follows the device pixels of the picture as
@@ -23,6 +23,7 @@
 //                        KeyboardEvent.code; a hidden page minimises the window (SC_MINIMIZE)
 //                        and a shown one restores it; the page's losing and gaining the focus
 //                        deactivates and activates it; leaving the page asks to close it.
+//   PostQuitMessage, DispatchMessageA  as on Linux (win32_shared/).
 //   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types, as on
 //                        Linux.
 //   DefWindowProcA       WM_NCCREATE, WM_CLOSE (destroys), Alt+F4, and the system commands
@@ -38,11 +39,13 @@
 //                        the program then goes on in the page.
 //   ShowCursor           the display counter; the pointer is hidden over the screen element
 //                        while it is below 0.
+//   GetDC, ReleaseDC     the window's own device context; releasing it keeps it.
 //   ChoosePixelFormat    format 1, double-buffered RGBA with a depth buffer, for any RGBA
 //                        request; SetPixelFormat takes only that one.
 //   wglCreateContext     a WebGL 1 context on the canvas (no alpha, no antialiasing, depth),
 //                        with a GL subset state of its own (GL/gl.h); wglDeleteContext loses it
 //                        at once, so the browser's few live contexts are never used up.
+//   wglMakeCurrent       the context and its GL subset state; NULL for both makes none current.
 //   SwapBuffers          draws the batch and waits for the browser's next animation frame
 //                        (or, in the page's bench mode, for the next turn of its event loop).
 //
