@@ -193,7 +193,8 @@ void DrawDropLine(int row, int column) {
     glVertex3f(x, d, z);
     glVertex3f(x, d - dropFallPerFrame, z);
     glEnd();
-    // Blending is left on whatever F5 and F6 last chose.
+    // Both are turned on again, blending too, whatever F5 and F6 last chose: once a drop has
+    // been drawn, blending stays on until F6 turns it off.
     glEnable(GL_BLEND);
     glEnable(GL_LIGHTING);
 }
