@@ -87,11 +87,12 @@ try {
   server.stop();
 }
 
-// The drops are lines of grey (0.5, 0.5, 0.5) drawn over everything, unlit: no pixel of the
-// bluish surface or of the black sky comes near that grey, so a pixel within a few levels of
-// it is a drop's.
-const Drop = (p, i) => Math.abs(p[i] - 128) <= 8 && Math.abs(p[i + 1] - 128) <= 8 &&
-                       Math.abs(p[i + 2] - 128) <= 8;
+// The drops are lines of their colour (h.dropLevels) drawn over everything, unlit: no pixel of
+// the bluish surface or of the black sky comes near it, so a pixel within a few levels of it
+// is a drop's.
+const Drop = (p, i) => Math.abs(p[i] - h.dropLevels[0]) <= 8 &&
+                       Math.abs(p[i + 1] - h.dropLevels[1]) <= 8 &&
+                       Math.abs(p[i + 2] - h.dropLevels[2]) <= 8;
 function DropMask(p) {
   const mask = new Uint8Array(width * height);
   for (let i = 0; i < width * height; ++i) mask[i] = Drop(p, 4 * i) ? 1 : 0;

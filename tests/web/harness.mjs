@@ -11,6 +11,11 @@ export const skipCode = 77;
 // How long a wait may take before it fails: generous, as a loaded two-core machine is slow.
 export const patience = 30000;
 export const keyHold = 250;
+// The drops' red, green and blue, 0 to 255, as the renderer draws them: read from its one
+// constant for them (dropColour, render/render.h).
+export const dropLevels = readFileSync(new URL('../../render/render.h', import.meta.url), 'utf8')
+  .match(/dropColour = \{([^}]*)\}/)[1].split(',').slice(0, 3)
+  .map((v) => Math.round(parseFloat(v) * 255));
 
 let puppeteer = null;
 let chromium = '';
@@ -373,13 +378,14 @@ export function Holes(pixels) {
   return span ? holes / span : 0;
 }
 
-// The raindrops in the air: the patches of the drops' grey (0.5, 0.5, 0.5, unlit, drawn over
+// The raindrops in the air: the patches of the drops' colour (dropLevels, unlit, drawn over
 // everything), which nothing else in the picture comes near, each patch of touching pixels
 // counted once.
 export function Drops(pixels) {
   const { width, height, data: d } = pixels;
-  const grey = (i) => Math.abs(d[i] - 128) <= 8 && Math.abs(d[i + 1] - 128) <= 8 &&
-                      Math.abs(d[i + 2] - 128) <= 8;
+  const grey = (i) => Math.abs(d[i] - dropLevels[0]) <= 8 &&
+                      Math.abs(d[i + 1] - dropLevels[1]) <= 8 &&
+                      Math.abs(d[i + 2] - dropLevels[2]) <= 8;
   const seen = new Uint8Array(width * height);
   let drops = 0;
   for (let start = 0; start < width * height; ++start) {
