@@ -3,8 +3,8 @@
 #     shell gives) by its whole name, in the list of what the layer honours and ignores above its code;
 #   - the docs run one test as ctest -R '^NAME$', since -R takes a pattern (-R pictures runs
 #     pictures_make_run too);
-#   - keys are held as long in scripts/headless-run.sh as in the tests (keyHoldSeconds), and
-#     the docs say that time.
+#   - keys are held as long in scripts/headless-run.sh and the web tests as in the others
+#     (keyHoldSeconds), and the docs say that time.
 #   cmake -DSOURCE_DIR=... -P check_docs.cmake
 set(failures "")
 
@@ -54,6 +54,15 @@ file(READ ${SOURCE_DIR}/scripts/headless-run.sh script)
 string(REGEX MATCH "\nhold=([0-9.]+)" _ "${script}")
 if(NOT hold OR NOT CMAKE_MATCH_1 STREQUAL hold)
   list(APPEND failures "scripts/headless-run.sh holds keys ${CMAKE_MATCH_1} s, the tests ${hold} s")
+endif()
+# The web tests' hold, in milliseconds (tests/web/harness.mjs).
+string(REGEX MATCH "^([0-9]*)\\.?([0-9]*)$" _ "${hold}")
+string(SUBSTRING "${CMAKE_MATCH_2}000" 0 3 thousandths)
+math(EXPR holdMilliseconds "0${CMAKE_MATCH_1} * 1000 + 1${thousandths} - 1000")
+file(READ ${SOURCE_DIR}/tests/web/harness.mjs harness)
+string(REGEX MATCH "keyHold = ([0-9]+);" _ "${harness}")
+if(NOT CMAKE_MATCH_1 EQUAL holdMilliseconds)
+  list(APPEND failures "tests/web/harness.mjs holds keys ${CMAKE_MATCH_1} ms, the tests ${hold} s")
 endif()
 foreach(doc CONTRIBUTING.md docs/testing.md)
   file(READ ${SOURCE_DIR}/${doc} text)
