@@ -66,6 +66,9 @@ constexpr Matrix identity = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
 constexpr int stackDepth = 32;
 constexpr int lightCount = 8;
 
+// The matrix stacks, in the order GlState keeps them; glMatrixMode chooses one.
+enum MatrixMode : std::size_t { modelview, projection, matrixModes };
+
 struct Light {
     bool enabled = false;
     std::array<float, 4> ambient{0.0f, 0.0f, 0.0f, 1.0f};
@@ -81,9 +84,9 @@ struct Vertex {
 
 struct GlState {
     bool used = false;
-    std::array<std::array<Matrix, stackDepth>, 2> stacks{};
-    std::array<int, 2> top{};
-    int mode = 0; // 0 modelview, 1 projection
+    std::array<std::array<Matrix, stackDepth>, matrixModes> stacks{};
+    std::array<int, matrixModes> top{};
+    MatrixMode mode = modelview;
     bool normalMatrixValid = false;
     std::array<float, 9> normalMatrix{};
     bool lighting = false;
@@ -146,21 +149,21 @@ Matrix Multiply(const Matrix &a, const Matrix &b) {
     return m;
 }
 
-Matrix &Top(GlState &s, int mode) {
-    return s.stacks[static_cast<std::size_t>(mode)][static_cast<std::size_t>(s.top[mode])];
+Matrix &Top(GlState &s, MatrixMode mode) {
+    return s.stacks[mode][static_cast<std::size_t>(s.top[mode])];
 }
 
 void MultiplyCurrent(const Matrix &m) {
     if (!current) return;
     Matrix &t = Top(*current, current->mode);
     t = Multiply(t, m);
-    if (current->mode == 0) current->normalMatrixValid = false;
+    if (current->mode == modelview) current->normalMatrixValid = false;
 }
 
 // The inverse transpose of the modelview's upper 3 x 3, which carries normals to the eye.
 void UpdateNormalMatrix(GlState &s) {
     if (s.normalMatrixValid) return;
-    const Matrix &m = Top(s, 0);
+    const Matrix &m = Top(s, modelview);
     const float a = m[0], b = m[4], c = m[8];
     const float d = m[1], e = m[5], f = m[9];
     const float g = m[2], h = m[6], i = m[10];
@@ -280,8 +283,8 @@ void LightVertex(GlState &s, const std::array<float, 4> &eye, Vertex &v) {
 }
 
 Vertex MakeVertex(GlState &s, float x, float y, float z) {
-    const Matrix &mv = Top(s, 0);
-    const Matrix &p = Top(s, 1);
+    const Matrix &mv = Top(s, modelview);
+    const Matrix &p = Top(s, projection);
     std::array<float, 4> eye{};
     for (int row = 0; row < 4; ++row)
         eye[static_cast<std::size_t>(row)] =
@@ -436,8 +439,8 @@ int CreateGlState() {
         states[i] = GlState{};
         GlState &s = states[i];
         s.used = true;
-        s.stacks[0][0] = identity;
-        s.stacks[1][0] = identity;
+        s.stacks[modelview][0] = identity;
+        s.stacks[projection][0] = identity;
         // Light 0 is white by default; the others are dark.
         s.lights[0].diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
         return static_cast<int>(i);
@@ -559,7 +562,7 @@ void glLightfv(GLenum lightName, GLenum name, const GLfloat *values) {
     case GL_DIFFUSE: light->diffuse = {values[0], values[1], values[2], values[3]}; break;
     case GL_POSITION: {
         // Carried into eye coordinates by the modelview matrix of the moment, as OpenGL does.
-        const Matrix &m = Top(*current, 0);
+        const Matrix &m = Top(*current, modelview);
         for (int row = 0; row < 4; ++row)
             light->position[static_cast<std::size_t>(row)] =
                 m[row] * values[0] + m[4 + row] * values[1] + m[8 + row] * values[2] +
@@ -610,13 +613,13 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
 
 void glMatrixMode(GLenum mode) {
     if (current && (mode == GL_MODELVIEW || mode == GL_PROJECTION))
-        current->mode = mode == GL_MODELVIEW ? 0 : 1;
+        current->mode = mode == GL_MODELVIEW ? modelview : projection;
 }
 
 void glLoadIdentity() {
     if (!current) return;
     Top(*current, current->mode) = identity;
-    if (current->mode == 0) current->normalMatrixValid = false;
+    if (current->mode == modelview) current->normalMatrixValid = false;
 }
 
 void glPushMatrix() {
@@ -629,7 +632,7 @@ void glPushMatrix() {
 void glPopMatrix() {
     if (!current || current->top[current->mode] == 0) return;
     --current->top[current->mode];
-    if (current->mode == 0) current->normalMatrixValid = false;
+    if (current->mode == modelview) current->normalMatrixValid = false;
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
