@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <emscripten/em_js.h>
+#include <emscripten/html5_webgl.h>
 
 // The WebGL calls the subset makes, as emscripten's GL library names them.
 extern "C" {
@@ -41,6 +43,15 @@ void emscripten_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
                              GLenum type, void *pixels);
 void emscripten_glFinish();
 }
+
+// NOTE: emscripten's tables of GL names keep the objects of a lost context, dead for good after
+// its restore: the names are let go of there as the objects are made again.
+EM_JS(void, ForgetWebGlNames, (GLuint program, GLuint vertex, GLuint fragment, GLuint buffer), {
+    if (program) GL.programs[program] = null;
+    if (vertex) GL.shaders[vertex] = null;
+    if (fragment) GL.shaders[fragment] = null;
+    if (buffer) GL.buffers[buffer] = null;
+});
 
 namespace {
 
@@ -104,15 +115,24 @@ struct GlState {
     std::array<int, 4> viewport{};
     std::array<int, 4> deviceViewport{};
     float lineWidth = 1.0f;
+    // What the program set that WebGL keeps, kept here too, to be given to WebGL again when a
+    // lost context comes back.
+    std::array<float, 4> clearColour{};
+    float clearDepth = 1.0f;
+    GLenum depthFunction = GL_LESS;
+    bool blend = false;
+    bool depthTest = false;
+    bool restored = false; // its context came back while another state was current
     // Inside glBegin/glEnd: the primitive and the vertices of the one not yet complete.
     GLenum primitive = 0;
     bool inside = false;
     int pending = 0;
     std::array<Vertex, 4> corners{};
-    // The WebGL objects, made in the state's own context at its first drawing.
+    // The WebGL objects, made in the state's own context at its first drawing, and again at the
+    // first after the context came back.
     bool objectsMade = false;
     bool objectsFailed = false;
-    GLuint program = 0;
+    GLuint program = 0, vertex = 0, fragment = 0;
     GLuint buffer = 0;
 };
 
@@ -186,23 +206,33 @@ bool CompileShader(GLuint shader, const char *text) {
     return compiled != 0;
 }
 
+// The current context lost: its calls do nothing, and its queries fail.
+bool ContextLost() {
+    return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()) != 0;
+}
+
 bool MakeObjects(GlState &s) {
     if (s.objectsMade) return true;
-    if (s.objectsFailed) return false;
-    const GLuint vertex = emscripten_glCreateShader(webglVertexShader);
-    const GLuint fragment = emscripten_glCreateShader(webglFragmentShader);
+    // NOTE: made in a lost context, the objects would be null in emscripten's tables, and its
+    // glCreateProgram throws on one; they are made once the context is back.
+    if (s.objectsFailed || ContextLost()) return false;
+    s.vertex = emscripten_glCreateShader(webglVertexShader);
+    s.fragment = emscripten_glCreateShader(webglFragmentShader);
     s.program = emscripten_glCreateProgram();
     GLint linked = 0;
-    if (vertex && fragment && s.program && CompileShader(vertex, vertexShader) &&
-        CompileShader(fragment, fragmentShader)) {
-        emscripten_glAttachShader(s.program, vertex);
-        emscripten_glAttachShader(s.program, fragment);
+    if (s.vertex && s.fragment && s.program && CompileShader(s.vertex, vertexShader) &&
+        CompileShader(s.fragment, fragmentShader)) {
+        emscripten_glAttachShader(s.program, s.vertex);
+        emscripten_glAttachShader(s.program, s.fragment);
         emscripten_glBindAttribLocation(s.program, 0, "position");
         emscripten_glBindAttribLocation(s.program, 1, "colour");
         emscripten_glLinkProgram(s.program);
         emscripten_glGetProgramiv(s.program, webglLinkStatus, &linked);
     }
     if (!linked) {
+        // A context lost on the way fails every query: the objects are made again once it is
+        // back, and only a failure in a live context is for good.
+        if (ContextLost()) return false;
         std::fprintf(stderr, "GL subset: glCompileShader or glLinkProgram failed\n");
         s.objectsFailed = true;
         return false;
@@ -328,6 +358,27 @@ void ApplyViewport(GlState &s) {
     emscripten_glViewport(d[0], d[1], d[2], d[3]);
 }
 
+void SetEnabled(GLenum capability, bool on) {
+    if (on) {
+        emscripten_glEnable(capability);
+    } else {
+        emscripten_glDisable(capability);
+    }
+}
+
+// A context that came back has WebGL's defaults: what the program set is given to it again.
+// The objects are made at the next drawing.
+void GiveStateAgain(GlState &s) {
+    s.restored = false;
+    const auto &c = s.clearColour;
+    emscripten_glClearColor(c[0], c[1], c[2], c[3]);
+    emscripten_glClearDepthf(s.clearDepth);
+    emscripten_glDepthFunc(s.depthFunction);
+    SetEnabled(GL_BLEND, s.blend);
+    SetEnabled(GL_DEPTH_TEST, s.depthTest);
+    ApplyViewport(s);
+}
+
 Vertex Between(const Vertex &a, const Vertex &b, float t) {
     Vertex v{};
     v.x = a.x + (b.x - a.x) * t;
@@ -411,21 +462,15 @@ void SetCapability(GLenum capability, bool on) {
     case GL_NORMALIZE: current->normalize = on; break;
     case GL_BLEND:
         ++(on ? counting.blendOns : counting.blendOffs);
+        current->blend = on;
         // Under the default function (GL_ONE, GL_ZERO) blending writes the source as it is,
         // so the batch need not be split for it.
-        if (on) {
-            emscripten_glEnable(capability);
-        } else {
-            emscripten_glDisable(capability);
-        }
+        SetEnabled(capability, on);
         break;
     case GL_DEPTH_TEST:
         Flush();
-        if (on) {
-            emscripten_glEnable(capability);
-        } else {
-            emscripten_glDisable(capability);
-        }
+        current->depthTest = on;
+        SetEnabled(capability, on);
         break;
     default: break;
     }
@@ -453,7 +498,11 @@ void MakeGlStateCurrent(int state) {
     current = (state >= 0 && state < maxGlStates && states[static_cast<std::size_t>(state)].used)
                   ? &states[static_cast<std::size_t>(state)]
                   : nullptr;
-    if (current && current->viewportStale) ApplyViewport(*current);
+    if (current && current->restored) {
+        GiveStateAgain(*current);
+    } else if (current && current->viewportStale) {
+        ApplyViewport(*current);
+    }
 }
 
 void SetGlBuffer(int state, int clientWidth, int clientHeight, int bufferWidth, int bufferHeight) {
@@ -475,6 +524,21 @@ void SetGlBuffer(int state, int clientWidth, int clientHeight, int bufferWidth, 
         ApplyViewport(s);
     } else {
         s.viewportStale = true;
+    }
+}
+
+void RestoreGlState(int state) {
+    if (state < 0 || state >= maxGlStates) return;
+    GlState &s = states[static_cast<std::size_t>(state)];
+    if (!s.used) return;
+    ForgetWebGlNames(s.program, s.vertex, s.fragment, s.buffer);
+    s.program = s.vertex = s.fragment = s.buffer = 0;
+    s.objectsMade = false;
+    s.objectsFailed = false;
+    if (current == &s) {
+        GiveStateAgain(s);
+    } else {
+        s.restored = true;
     }
 }
 
@@ -590,16 +654,21 @@ void glClear(GLbitfield mask) {
 }
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
-    if (current) emscripten_glClearColor(red, green, blue, alpha);
+    if (!current) return;
+    current->clearColour = {red, green, blue, alpha};
+    emscripten_glClearColor(red, green, blue, alpha);
 }
 
 void glClearDepth(GLclampd depth) {
-    if (current) emscripten_glClearDepthf(static_cast<float>(depth));
+    if (!current) return;
+    current->clearDepth = static_cast<float>(depth);
+    emscripten_glClearDepthf(current->clearDepth);
 }
 
 void glDepthFunc(GLenum function) {
     if (!current) return;
     Flush();
+    current->depthFunction = function;
     emscripten_glDepthFunc(function);
 }
 
