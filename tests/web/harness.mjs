@@ -451,14 +451,19 @@ export async function GiveContextBack(page) {
   return s;
 }
 
-// The context given back; the picture moving again, two frames drawn after it.
+// The context given back: the surface drawn again, and the frame after that one; with the
+// page's time of the return (NaN if the browser never gave it back).
 export async function RestoreContext(page) {
-  await GiveContextBack(page);
-  const first = await FramePicture(page);
+  const before = (await Stats(page)).restored || 0;
+  await page.evaluate(() => window.lose.restoreContext());
+  let first = null;
+  await WaitFor('the surface drawn again once the context is given back', async () =>
+    SurfaceShare(first = await FramePicture(page)) > 0.05);
   let next = first;
-  await WaitFor('the next frame after the return', async () =>
+  await WaitFor('the next frame after it', async () =>
     (next = await FramePicture(page)).frame > first.frame);
-  return { first, next, restored: (await Stats(page)).restored };
+  const { restored } = await Stats(page);
+  return { first, next, restored: restored > before ? restored : NaN };
 }
 
 // The page's word that the graphics are gone, as the visitor sees it, or null.
