@@ -534,7 +534,6 @@ void RestoreGlState(int state) {
     ForgetWebGlNames(s.program, s.vertex, s.fragment, s.buffer);
     s.program = s.vertex = s.fragment = s.buffer = 0;
     s.objectsMade = false;
-    s.objectsFailed = false;
     if (current == &s) {
         GiveStateAgain(s);
     } else {
