@@ -215,6 +215,21 @@ async function WaitForLast(page, what, condition) {
   });
 }
 
+// WebGL's own state on the shown canvas, between two frames, as the program set it: what a
+// context given back must have again (a second witness beside the pictures, for the states that
+// show nothing here: the clear colour's alpha, the depth function with no depth test, blending
+// under the default function, a viewport that is the whole buffer).
+async function WebGlState(page) {
+  return page.evaluate(() => {
+    const g = document.querySelector('#screen canvas:not([hidden])').getContext('webgl');
+    return JSON.stringify({
+      viewport: [...g.getParameter(g.VIEWPORT)], clear: [...g.getParameter(g.COLOR_CLEAR_VALUE)],
+      clearDepth: g.getParameter(g.DEPTH_CLEAR_VALUE), depthFunction: g.getParameter(g.DEPTH_FUNC),
+      blend: g.isEnabled(g.BLEND), depthTest: g.isEnabled(g.DEPTH_TEST),
+      program: !!g.getParameter(g.CURRENT_PROGRAM), buffer: !!g.getParameter(g.ARRAY_BUFFER_BINDING) });
+  });
+}
+
 // What the browser does to a running page, each on a page of its own, and what the visitor
 // sees of it and after it.
 const interruptions = [
@@ -223,6 +238,7 @@ const interruptions = [
       await Start(page, 'Escape');
       await h.PressKey(page, 'F3');
       await WaitForLast(page, 'F3 to draw in wireframe', (l) => l.wireframe);
+      const state = await WebGlState(page);
       await LoseContext(page);
       let note = null;
       await h.WaitFor('the word that the graphics are gone', async () => (note = await LostNote(page)));
@@ -237,6 +253,8 @@ const interruptions = [
       Check(share > 0.05 && holes > 0.05, `the surface in wireframe after the return, not ` +
             `over ${share.toFixed(3)} with ${holes.toFixed(3)} of it black`);
       Check(await LostNote(page) === null, 'the word gone once the graphics are back');
+      const again = await WebGlState(page);
+      Check(again === state, `WebGL's state as before the loss, ${state}, not ${again}`);
     } },
   { what: 'the context lost again before its first frame back, then given back: drawn filled',
     async run(page) {
