@@ -213,8 +213,8 @@ bool ContextLost() {
 
 bool MakeObjects(GlState &s) {
     if (s.objectsMade) return true;
-    // NOTE: made in a lost context, the objects would be null in emscripten's tables, and its
-    // glCreateProgram throws on one; they are made once the context is back.
+    // NOTE: every query fails in a lost context, so that a compile there would seem to fail for
+    // good; the objects are made once the context is back.
     if (s.objectsFailed || ContextLost()) return false;
     s.vertex = emscripten_glCreateShader(webglVertexShader);
     s.fragment = emscripten_glCreateShader(webglFragmentShader);
@@ -230,8 +230,8 @@ bool MakeObjects(GlState &s) {
         emscripten_glGetProgramiv(s.program, webglLinkStatus, &linked);
     }
     if (!linked) {
-        // A context lost on the way fails every query: the objects are made again once it is
-        // back, and only a failure in a live context is for good.
+        // Lost on the way: made once the context is back. Only a failure in a live context is
+        // for good.
         if (ContextLost()) return false;
         std::fprintf(stderr, "GL subset: glCompileShader or glLinkProgram failed\n");
         s.objectsFailed = true;
