@@ -230,7 +230,7 @@ var WebPage = {
     c.style.setProperty('--window-height', height + 'px');
     c.style.setProperty('--window-aspect', String(width / height));
     c.hidden = true;
-    c.addEventListener('webglcontextlost', function () { ++WebPage.stats.contextsLost; });
+    WebPage.watchContext(c);
     // How the browser snaps the canvas to device pixels, where it tells (fitCanvas).
     c.device = null;
     c.observer = new ResizeObserver(function (entries) {
@@ -281,6 +281,7 @@ var WebPage = {
     const c = page.canvas(n);
     if (c) {
       c.observer.disconnect();
+      page.dropLostNote(c);
       c.remove();
     }
     page.releases = page.releases.filter(function (r) { return r.window !== n; });
@@ -293,7 +294,55 @@ var WebPage = {
   loseContext: function (handle) {
     const context = GL.contexts[handle];
     const lose = context && context.GLctx.getExtension('WEBGL_lose_context');
-    if (lose) lose.loseContext();
+    if (!lose) return;
+    context.GLctx.canvas.lostOnPurpose = true;
+    lose.loseContext();
+  },
+
+  // A context the browser takes away (a phone's background tab, a reset of the GPU) is kept
+  // for its return: its loss's default is prevented, which alone lets the browser give it
+  // back; not for the page's own losses (loseContext), which free a context for good. The
+  // program goes on meanwhile, drawing nothing, and the GL subset makes its objects again at
+  // the return (web_context.cpp). Gone for longer than a moment, the picture's place says so,
+  // with a way to start again should they never return. stats.restored is the time of the
+  // return, stats.redrawn that of the first frame drawn after it.
+  lostNoteDelay: 1500,
+  watchContext: function (c) {
+    const page = WebPage;
+    c.addEventListener('webglcontextlost', function (e) {
+      ++page.stats.contextsLost;
+      if (c.lostOnPurpose) return;
+      e.preventDefault();
+      clearTimeout(c.lostTimer);
+      c.lostTimer = setTimeout(function () { page.showLostNote(c); }, page.lostNoteDelay);
+    });
+    c.addEventListener('webglcontextrestored', function () {
+      page.stats.restored = performance.now();
+      page.stats.redrawn = 0;
+      page.dropLostNote(c);
+    });
+  },
+  showLostNote: function (c) {
+    if (c.lostNote || !c.isConnected || WebPage.over) return;
+    const note = document.createElement('div');
+    note.className = 'end lost';
+    note.setAttribute('role', 'alert');
+    const line = document.createElement('p');
+    line.id = 'graphics-lost';
+    line.textContent = 'The browser has taken the graphics away from this page. rainfield ' +
+                       'goes on when they come back.';
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'Start again';
+    again.addEventListener('click', function () { location.reload(); });
+    note.append(line, again);
+    c.lostNote = note;
+    WebPage.screen().append(note);
+  },
+  dropLostNote: function (c) {
+    clearTimeout(c.lostTimer);
+    if (c.lostNote) c.lostNote.remove();
+    c.lostNote = null;
   },
 
   // A dialog with the box's caption, text and buttons; the index of the one pressed. Return
@@ -408,6 +457,7 @@ var WebPage = {
     WebPage.deliverReleases();
     stats.last = { normals: normals, quads: quads, lines: lines, wireframe: !!wireframe };
     if (frames > 0 && !stats.firstFrame) stats.firstFrame = performance.now();
+    if (stats.restored && !stats.redrawn) stats.redrawn = performance.now();
     if (WebPage.bench) {
       if (!WebPage.channel) WebPage.channel = new MessageChannel();
       return new Promise(function (resolve) {

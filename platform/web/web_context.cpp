@@ -12,6 +12,14 @@ namespace {
 
 constexpr int onlyFormat = 1;
 
+// The browser gave a lost context back (the page let it, page.js): the GL subset makes what
+// it had there again.
+EM_BOOL ContextRestored(int, const void *, void *userData) {
+    const auto *rc = static_cast<const RenderContextRecord *>(userData);
+    if (rc->used) RestoreGlState(rc->glState);
+    return EM_FALSE;
+}
+
 } // namespace
 
 // NOTE: a context only deleted stays alive until the page collects it, and a browser keeps
@@ -116,6 +124,11 @@ HGLRC wglCreateContext(HDC deviceContext) {
     rc->used = true;
     rc->webgl = static_cast<int>(webgl);
     rc->window = w;
+    // NOTE: emscripten_webgl_destroy_context takes the handler away with the context.
+    if (emscripten_set_webglcontextrestored_callback(target, rc, EM_FALSE, ContextRestored) !=
+        EMSCRIPTEN_RESULT_SUCCESS)
+        std::fprintf(stderr, "wglCreateContext: emscripten_set_webglcontextrestored_callback "
+                             "failed: a lost context would not come back\n");
     return rc;
 }
 

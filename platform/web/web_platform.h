@@ -44,7 +44,8 @@
 //                        request; SetPixelFormat takes only that one.
 //   wglCreateContext     a WebGL 1 context on the canvas (no alpha, no antialiasing, depth),
 //                        with a GL subset state of its own (GL/gl.h); wglDeleteContext loses it
-//                        at once, so the browser's few live contexts are never used up.
+//                        at once, so the browser's few live contexts are never used up. One the
+//                        browser takes away and gives back is drawn in again as it was.
 //   wglMakeCurrent       the context and its GL subset state; NULL for both makes none current.
 //   SwapBuffers          draws the batch and waits for the browser's next animation frame
 //                        (or, in the page's bench mode, for the next turn of its event loop).

@@ -1,7 +1,8 @@
 // The web page's figures (reported, not gates): frames per second uncapped, filled and in
 // wireframe, in the window at DPR 1 and 2 and fullscreen at 1920 x 1080 (at DPR 2 its buffer
 // at the cap), beside the Linux program's on the same machine; the time from opening the page to
-// the start question and from the answer to the first frame; the download size, gzipped.
+// the start question and from the answer to the first frame; the time from a lost context's
+// return to the first frame drawn after it; the download size, gzipped.
 // Usage: node bench.mjs PAGE_DIR LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
 import * as h from './harness.mjs';
 import { spawnSync } from 'node:child_process';
@@ -39,6 +40,30 @@ try {
   }
   console.log(`start question ${median(asked).toFixed(0)} ms after opening the page; first ` +
               `frame ${median(first).toFixed(0)} ms after the answer (medians of 5)`);
+
+  // The cost of a lost context's return: from the browser's webglcontextrestored to the first
+  // frame drawn after it, the GL subset's objects made again and its state given back; paced
+  // by the display as a visitor sees it, and in bench mode, where the next frame does not wait
+  // for the display.
+  for (const [how, query] of [['paced by the display', ''], ['in bench mode', '?bench']]) {
+    const page = await browser.newPage();
+    await page.goto(server.url + query);
+    await h.WaitForDialog(page, 'Start FullScreen?');
+    await page.keyboard.press('Escape');
+    await h.WaitForFrames(page, 10);
+    const costs = [];
+    for (let round = 0; round < 5; ++round) {
+      await h.LoseContext(page);
+      await h.WaitForFrames(page, 3, 'frames while the context is lost');
+      const s = await h.GiveContextBack(page);
+      costs.push(s.redrawn - s.restored);
+      await h.WaitForFrames(page, 3, 'frames after the return');
+    }
+    await page.close();
+    console.log(`a lost context's return, ${how}: first frame drawn ` +
+                `${median(costs).toFixed(1)} ms after webglcontextrestored (median of 5: ` +
+                `${costs.map((c) => c.toFixed(1)).join(', ')})`);
+  }
 
   // Uncapped: the page's bench mode paces the frames by the event loop, not the display. The
   // window at DPR 1 and 2, and fullscreen on a 1920 x 1080 screen, each with its buffer.

@@ -117,6 +117,32 @@ const cases = [
       Check(e.inWindow, `the end said where the window was, not at ${JSON.stringify(e.at)}`);
     } },
 
+  { name: 'a lost context: the word that the graphics are gone, then the wireframe drawn again',
+    async run(page, display) {
+      await Question(page, display);
+      await page.Press('Escape');
+      await h.WaitForFrames(page, 10, 'the first frames');
+      await page.Press('F3');
+      await WaitForPicture(page, 'the wireframe: black between the lines', (p) => {
+        const v = Surface(p);
+        return { ...v, ok: v.share > 0.05 && v.holes > 0.05 };
+      });
+      await h.LoseContext(page);
+      let note = null;
+      await h.WaitFor('the word that the graphics are gone', async () =>
+        (note = await h.LostNote(page)));
+      Check(note.text === h.lostText && note.on && note.inWindow && note.again,
+            `"${h.lostText}" with Start again where the picture was, not ${JSON.stringify(note)}`);
+      await h.WaitForFrames(page, 5, 'the program going on while the graphics are gone');
+      const { first, next, restored } = await h.RestoreContext(page);
+      const moved = h.Moved(first, next), v = Surface(next);
+      console.log(`      the second frame after the return ${(next.at - restored).toFixed(0)} ` +
+                  'ms after it');
+      Check(moved > 0.001 && v.share > 0.05 && v.holes > 0.05, `the wireframe drawn and ` +
+            `moving after the return: ${v.said}, ${(moved * 100).toFixed(2)} % changed`);
+      Check(await h.LostNote(page) === null, 'the word gone once the graphics are back');
+    } },
+
   { name: 'Yes gives fullscreen; the first Esc leaves it, the program going on, the next ends',
     async run(page, display, engine) {
       await Question(page, display);

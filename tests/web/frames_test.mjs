@@ -1,7 +1,9 @@
 // The page's frames held against the Linux program's at the same frame numbers, both fed the same
 // rain and clock (the frames builds: same_rain.h, frames.cpp): filled, wireframe, a normal per
 // cell and no normals; the drops' pixels apart from the rest, each with a bound of its own; the
-// page at DPR 1 and at DPR 2, its 1024 x 768 picture read back at the program's 512 x 384.
+// page at DPR 1 and at DPR 2, its 1024 x 768 picture read back at the program's 512 x 384. And
+// the page at DPR 1 once more, its context lost and given back in wireframe (frames 125 to
+// 140), held against its own run that never lost it: the same frames, pixel for pixel.
 // Usage: node frames_test.mjs LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
 import * as h from './harness.mjs';
 import { spawn } from 'node:child_process';
@@ -62,12 +64,32 @@ try {
 // program's 512 x 384 picture of it, a pixel of the buffer under each of the window's.
 const scales = [{ dpr: 1, buffer: '512 x 384', bounds },
                 { dpr: 2, buffer: '1024 x 768', bounds: dpr2Bounds }];
+const lostRun = { dpr: 1, lost: [125, 140] };
+// The context lost at the first frame given and given back at the second, from the page's own
+// animation frames, which keep step with the program's.
+function LoseBetween(from, to) {
+  const tick = () => {
+    const stats = window.WebPage && WebPage.stats;
+    const c = document.querySelector('#screen canvas:not([hidden])');
+    if (stats && c && !window.lose && stats.frames >= from) {
+      window.lose = c.getContext('webgl').getExtension('WEBGL_lose_context');
+      window.lose.loseContext();
+    }
+    if (window.lose && !window.given && stats.frames >= to) {
+      window.given = true;
+      window.lose.restoreContext();
+    }
+    if (!window.given) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
 const server = await h.Serve(webDir);
 const { browser, close } = await h.Launch();
 try {
-  for (const scale of scales) {
+  for (const scale of [...scales, lostRun]) {
     const page = await browser.newPage();
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: scale.dpr });
+    if (scale.lost) await page.evaluateOnNewDocument(LoseBetween, ...scale.lost);
     await page.goto(server.url);
     await h.WaitFor(`the page at DPR ${scale.dpr} to keep its four frames and end`, () =>
       page.evaluate(() => (WebPage.captures || []).length === 4 && WebPage.stats.code === 0),
@@ -80,6 +102,7 @@ try {
       }) }));
     scale.web = kept.frames.map((e) => Buffer.from(e, 'base64'));
     scale.buffers = kept.buffers;
+    scale.stats = await page.evaluate(() => WebPage.stats);
     await page.close();
   }
 } finally {
@@ -161,6 +184,26 @@ for (const { dpr, buffer, bounds, web, buffers } of scales) {
     console.log(`${dropsOk ? 'PASS' : 'FAIL'}  ${mode}, the drops: ${drops} drop pixels ` +
                 `(at least ${fewestDrops}), the page's ${webDrops}; ${missing} not on the page ` +
                 `and ${extra} not in the Linux frame, within a pixel (bound ${dropBound} each)`);
+  }
+}
+
+// The run that lost its context: back before frame 160, and from then on the frames of the run
+// that never lost it, drops and all (its context lost on purpose at the end is not counted).
+{
+  const { stats } = lostRun;
+  const back = stats.restored > 0 && stats.redrawn > 0;
+  if (!back) ++failed;
+  console.log(`${back ? 'PASS' : 'FAIL'}  DPR 1, lost at frame ${lostRun.lost[0]} and given ` +
+              `back at ${lostRun.lost[1]}: ${back ? 'drawn again' : 'never drawn again'}`);
+  for (let k = 0; k < modes.length; ++k) {
+    const a = scales[0].web[k], b = lostRun.web[k];
+    let differing = 0;
+    for (let i = 0; i < width * height * 4; i += 4) {
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++differing;
+    }
+    if (differing) ++failed;
+    console.log(`${differing ? 'FAIL' : 'PASS'}  DPR 1 with the context lost and given back, ` +
+                `${modes[k]}: ${differing} pixels differ from the run that never lost it`);
   }
 }
 process.exit(failed ? 1 : 0);

@@ -409,13 +409,14 @@ export function Drops(pixels) {
   return drops;
 }
 
-// The very frame the canvas is about to show, with its number: taken in an animation frame
+// The very frame the canvas is about to show, with its number and the page's time of it
+// (performance.now()): taken in an animation frame
 // after the program's own, which has drawn the frame by then. The visitor sees these pixels.
 // Its pixels come as base64, which every browser's protocol carries quickly, where an array
 // of numbers is slow over WebDriver BiDi.
 export async function FramePicture(page) {
   const picture = await page.evaluate(() => new Promise((resolve) => {
-    requestAnimationFrame(() => {
+    requestAnimationFrame((at) => {
       const c = document.querySelector('#screen canvas:not([hidden])');
       const copy = new OffscreenCanvas(c.width, c.height);
       const g = copy.getContext('2d');
@@ -425,10 +426,78 @@ export async function FramePicture(page) {
       for (let i = 0; i < d.data.length; i += 0x8000)
         bytes += String.fromCharCode.apply(null, d.data.subarray(i, i + 0x8000));
       resolve({ width: d.width, height: d.height, data: btoa(bytes),
-                frame: WebPage.stats.frames });
+                frame: WebPage.stats.frames, at });
     });
   }));
   return { ...picture, data: Buffer.from(picture.data, 'base64') };
+}
+
+// The shown window's context lost as a browser loses it (WEBGL_lose_context), the extension
+// kept in the page for its return; 'again', when set, loses it once more as soon as it is
+// back, before the program draws a frame in it.
+export async function LoseContext(page, again = false) {
+  const lost = (await Stats(page)).contextsLost;
+  await page.evaluate((again) => {
+    const c = document.querySelector('#screen canvas:not([hidden])');
+    window.lose = c.getContext('webgl').getExtension('WEBGL_lose_context');
+    if (again) c.addEventListener('webglcontextrestored', () => window.lose.loseContext(),
+                                  { once: true });
+    window.lose.loseContext();
+  }, again);
+  await WaitFor('the context lost', async () => (await Stats(page)).contextsLost > lost);
+}
+
+// The browser giving the context back, and the first frame drawn after it.
+export async function GiveContextBack(page) {
+  const before = (await Stats(page)).restored || 0;
+  await page.evaluate(() => window.lose.restoreContext());
+  let s = null;
+  await WaitFor('a frame drawn after the context came back', async () =>
+    (s = await Stats(page)).restored > before && s.redrawn > 0);
+  return s;
+}
+
+// The context given back: the surface drawn again, and the frame after that one; with the
+// page's time of the return (NaN if the browser never gave it back).
+export async function RestoreContext(page) {
+  const before = (await Stats(page)).restored || 0;
+  await page.evaluate(() => window.lose.restoreContext());
+  let first = null;
+  await WaitFor('the surface drawn again once the context is given back', async () =>
+    SurfaceShare(first = await FramePicture(page)) > 0.05);
+  let next = first;
+  await WaitFor('the next frame after it', async () =>
+    (next = await FramePicture(page)).frame > first.frame);
+  const { restored } = await Stats(page);
+  return { first, next, restored: restored > before ? restored : NaN };
+}
+
+// The page's word that the graphics are gone, as the visitor sees it, or null.
+export async function LostNote(page) {
+  return page.evaluate(() => {
+    const line = document.getElementById('graphics-lost');
+    if (!line) return null;
+    const at = line.getBoundingClientRect(), box = document.getElementById('screen')
+      .getBoundingClientRect();
+    const x = at.left + at.width / 2, y = at.top + at.height / 2;
+    const again = [...line.parentElement.querySelectorAll('button')]
+      .find((b) => b.textContent === 'Start again');
+    return { text: line.textContent, again: !!again, on: document.elementFromPoint(x, y) === line,
+             inWindow: x > box.left && x < box.right && y > box.top && y < box.bottom };
+  });
+}
+export const lostText = 'The browser has taken the graphics away from this page. rainfield ' +
+                        'goes on when they come back.';
+
+// The share of pixels that differ at all between two pictures.
+export function Moved(a, b) {
+  let moved = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    if (a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] ||
+        a.data[i + 2] !== b.data[i + 2])
+      ++moved;
+  }
+  return moved / (a.width * a.height);
 }
 
 // The page's word that the program has ended, with where it stands and the title, or null.

@@ -7,7 +7,8 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 const outDir = h.picturesDir;
-const { Stats, Shown, WaitForShown, Lit, SurfaceShare, Holes, Drops, FramePicture, WaitForEnd } = h;
+const { Stats, Shown, WaitForShown, Lit, SurfaceShare, Holes, Drops, FramePicture, WaitForEnd,
+        LoseContext, RestoreContext, LostNote, lostText, Moved } = h;
 
 const startCaption = 'Start FullScreen?';
 const startText = 'Would You Like To Run In Fullscreen Mode? (For speed, choose No)';
@@ -213,6 +214,89 @@ async function WaitForLast(page, what, condition) {
     return last && condition(last);
   });
 }
+
+// WebGL's own state on the shown canvas, between two frames, as the program set it: what a
+// context given back must have again (a second witness beside the pictures, for the states that
+// show nothing here: the clear colour's alpha, the depth function with no depth test, blending
+// under the default function, a viewport that is the whole buffer).
+async function WebGlState(page) {
+  return page.evaluate(() => {
+    const g = document.querySelector('#screen canvas:not([hidden])').getContext('webgl');
+    return JSON.stringify({
+      viewport: [...g.getParameter(g.VIEWPORT)], clear: [...g.getParameter(g.COLOR_CLEAR_VALUE)],
+      clearDepth: g.getParameter(g.DEPTH_CLEAR_VALUE), depthFunction: g.getParameter(g.DEPTH_FUNC),
+      blend: g.isEnabled(g.BLEND), depthTest: g.isEnabled(g.DEPTH_TEST),
+      program: !!g.getParameter(g.CURRENT_PROGRAM), buffer: !!g.getParameter(g.ARRAY_BUFFER_BINDING) });
+  });
+}
+
+// What the browser does to a running page, each on a page of its own, and what the visitor
+// sees of it and after it.
+const interruptions = [
+  { what: 'the context lost and given back: the wireframe drawn again, moving within a second',
+    async run(page) {
+      await Start(page, 'Escape');
+      await h.PressKey(page, 'F3');
+      await WaitForLast(page, 'F3 to draw in wireframe', (l) => l.wireframe);
+      const state = await WebGlState(page);
+      await LoseContext(page);
+      let note = null;
+      await h.WaitFor('the word that the graphics are gone', async () => (note = await LostNote(page)));
+      Check(note.text === lostText && note.on && note.inWindow && note.again,
+            `"${lostText}" with Start again where the picture was, not ${JSON.stringify(note)}`);
+      await h.WaitForFrames(page, 5, 'the program going on while the graphics are gone');
+      const { first, next, restored } = await RestoreContext(page);
+      const moved = Moved(first, next), holes = Holes(next), share = SurfaceShare(next);
+      Check(moved > 0.001 && next.at - restored < 1000, `the picture moving within a second ` +
+            `of the return: ${(moved * 100).toFixed(2)} % changed between frames ${first.frame} ` +
+            `and ${next.frame}, ${(next.at - restored).toFixed(0)} ms after the return`);
+      Check(share > 0.05 && holes > 0.05, `the surface in wireframe after the return, not ` +
+            `over ${share.toFixed(3)} with ${holes.toFixed(3)} of it black`);
+      Check(await LostNote(page) === null, 'the word gone once the graphics are back');
+      const again = await WebGlState(page);
+      Check(again === state, `WebGL's state as before the loss, ${state}, not ${again}`);
+    } },
+  { what: 'the context lost again before its first frame back, then given back: drawn filled',
+    async run(page) {
+      await Start(page, 'Escape');
+      await LoseContext(page, true);
+      await page.evaluate(() => window.lose.restoreContext());
+      await h.WaitFor('the context lost again at its return', async () =>
+        (await Stats(page)).contextsLost === 2);
+      await h.WaitForFrames(page, 5, 'the program going on in the lost context');
+      const { first, next } = await RestoreContext(page);
+      const moved = Moved(first, next), holes = Holes(next), share = SurfaceShare(next);
+      Check(moved > 0.001 && share > 0.1 && holes < 0.01, `the surface drawn filled and ` +
+            `moving: over ${share.toFixed(3)}, ${holes.toFixed(3)} of it black, ` +
+            `${(moved * 100).toFixed(2)} % changed`);
+    } },
+  { what: 'the context lost, and F1 meanwhile: the new window draws',
+    async run(page) {
+      await Start(page, 'Escape');
+      await LoseContext(page);
+      await h.PressKey(page, 'F1');
+      await WaitForShown(page, 'fullscreen after F1', (s) => s.fullscreen === 'screen');
+      await h.WaitForFrames(page, 5, 'frames in the new window');
+      const share = SurfaceShare(await FramePicture(page));
+      Check(share > 0.1, `the surface drawn in the new window, not over ${share.toFixed(3)}`);
+      Check(await LostNote(page) === null, 'no word of lost graphics over the new window');
+    } },
+  { what: 'the context lost for good: the word stays up, the program goes on, Start again',
+    async run(page) {
+      await Start(page, 'Escape');
+      await LoseContext(page);
+      let note = null;
+      await h.WaitFor('the word that the graphics are gone', async () => (note = await LostNote(page)));
+      Check(note.text === lostText && note.on && note.inWindow && note.again,
+            `"${lostText}" with Start again where the picture was, not ${JSON.stringify(note)}`);
+      await h.WaitForFrames(page, 20, 'the program going on');
+      Check((await Stats(page)).code === null && await LostNote(page) !== null,
+            'the program still running, the word still up');
+      await Promise.all([page.waitForNavigation(), page.click('#screen .lost button')]);
+      await h.WaitForDialog(page, startCaption);
+      Check((await h.Stats(page)).frames === 0, 'a fresh instance, asking again');
+    } },
+];
 
 const cases = [
   { name: 'the start question, with its own caption, text and buttons, before any window',
@@ -443,6 +527,20 @@ const cases = [
       await h.PressKey(page, 'Escape');
       const e = await WaitForEnd(page);
       Check(e.code === 0 && !e.fullscreen && e.canvases === 0, 'ended with 0, out of fullscreen');
+    } },
+
+  { name: 'interruptions: ' + interruptions.map((i) => i.what.split(':')[0]).join('; '),
+    async run(page, browser) {
+      for (const i of interruptions) {
+        const p = await Page(browser, page.server.url);
+        try {
+          await i.run(p);
+        } catch (e) {
+          throw new Error(`${i.what}: ${e.message}`);
+        } finally {
+          await p.close();
+        }
+      }
     } },
 
   { name: 'a hidden tab is a minimised window: the drops hang still until it is shown again',

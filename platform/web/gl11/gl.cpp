@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <emscripten/em_js.h>
+#include <emscripten/html5_webgl.h>
 
 // The WebGL calls the subset makes, as emscripten's GL library names them.
 extern "C" {
@@ -42,6 +44,15 @@ void emscripten_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
 void emscripten_glFinish();
 }
 
+// NOTE: emscripten's tables of GL names keep the objects of a lost context, dead for good after
+// its restore: the names are let go of there as the objects are made again.
+EM_JS(void, ForgetWebGlNames, (GLuint program, GLuint vertex, GLuint fragment, GLuint buffer), {
+    if (program) GL.programs[program] = null;
+    if (vertex) GL.shaders[vertex] = null;
+    if (fragment) GL.shaders[fragment] = null;
+    if (buffer) GL.buffers[buffer] = null;
+});
+
 namespace {
 
 // WebGL's own enums that GL/gl.h does not have.
@@ -66,6 +77,9 @@ constexpr Matrix identity = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
 constexpr int stackDepth = 32;
 constexpr int lightCount = 8;
 
+// The matrix stacks, in the order GlState keeps them; glMatrixMode chooses one.
+enum MatrixMode : std::size_t { modelview, projection, matrixModes };
+
 struct Light {
     bool enabled = false;
     std::array<float, 4> ambient{0.0f, 0.0f, 0.0f, 1.0f};
@@ -81,9 +95,9 @@ struct Vertex {
 
 struct GlState {
     bool used = false;
-    std::array<std::array<Matrix, stackDepth>, 2> stacks{};
-    std::array<int, 2> top{};
-    int mode = 0; // 0 modelview, 1 projection
+    std::array<std::array<Matrix, stackDepth>, matrixModes> stacks{};
+    std::array<int, matrixModes> top{};
+    MatrixMode mode = modelview;
     bool normalMatrixValid = false;
     std::array<float, 9> normalMatrix{};
     bool lighting = false;
@@ -101,15 +115,24 @@ struct GlState {
     std::array<int, 4> viewport{};
     std::array<int, 4> deviceViewport{};
     float lineWidth = 1.0f;
+    // What the program set that WebGL keeps, kept here too, to be given to WebGL again when a
+    // lost context comes back.
+    std::array<float, 4> clearColour{};
+    float clearDepth = 1.0f;
+    GLenum depthFunction = GL_LESS;
+    bool blend = false;
+    bool depthTest = false;
+    bool restored = false; // its context came back while another state was current
     // Inside glBegin/glEnd: the primitive and the vertices of the one not yet complete.
     GLenum primitive = 0;
     bool inside = false;
     int pending = 0;
     std::array<Vertex, 4> corners{};
-    // The WebGL objects, made in the state's own context at its first drawing.
+    // The WebGL objects, made in the state's own context at its first drawing, and again at the
+    // first after the context came back.
     bool objectsMade = false;
     bool objectsFailed = false;
-    GLuint program = 0;
+    GLuint program = 0, vertex = 0, fragment = 0;
     GLuint buffer = 0;
 };
 
@@ -146,21 +169,21 @@ Matrix Multiply(const Matrix &a, const Matrix &b) {
     return m;
 }
 
-Matrix &Top(GlState &s, int mode) {
-    return s.stacks[static_cast<std::size_t>(mode)][static_cast<std::size_t>(s.top[mode])];
+Matrix &Top(GlState &s, MatrixMode mode) {
+    return s.stacks[mode][static_cast<std::size_t>(s.top[mode])];
 }
 
 void MultiplyCurrent(const Matrix &m) {
     if (!current) return;
     Matrix &t = Top(*current, current->mode);
     t = Multiply(t, m);
-    if (current->mode == 0) current->normalMatrixValid = false;
+    if (current->mode == modelview) current->normalMatrixValid = false;
 }
 
 // The inverse transpose of the modelview's upper 3 x 3, which carries normals to the eye.
 void UpdateNormalMatrix(GlState &s) {
     if (s.normalMatrixValid) return;
-    const Matrix &m = Top(s, 0);
+    const Matrix &m = Top(s, modelview);
     const float a = m[0], b = m[4], c = m[8];
     const float d = m[1], e = m[5], f = m[9];
     const float g = m[2], h = m[6], i = m[10];
@@ -183,23 +206,33 @@ bool CompileShader(GLuint shader, const char *text) {
     return compiled != 0;
 }
 
+// The current context lost: its calls do nothing, and its queries fail.
+bool ContextLost() {
+    return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()) != 0;
+}
+
 bool MakeObjects(GlState &s) {
     if (s.objectsMade) return true;
-    if (s.objectsFailed) return false;
-    const GLuint vertex = emscripten_glCreateShader(webglVertexShader);
-    const GLuint fragment = emscripten_glCreateShader(webglFragmentShader);
+    // NOTE: every query fails in a lost context, so that a compile there would seem to fail for
+    // good; the objects are made once the context is back.
+    if (s.objectsFailed || ContextLost()) return false;
+    s.vertex = emscripten_glCreateShader(webglVertexShader);
+    s.fragment = emscripten_glCreateShader(webglFragmentShader);
     s.program = emscripten_glCreateProgram();
     GLint linked = 0;
-    if (vertex && fragment && s.program && CompileShader(vertex, vertexShader) &&
-        CompileShader(fragment, fragmentShader)) {
-        emscripten_glAttachShader(s.program, vertex);
-        emscripten_glAttachShader(s.program, fragment);
+    if (s.vertex && s.fragment && s.program && CompileShader(s.vertex, vertexShader) &&
+        CompileShader(s.fragment, fragmentShader)) {
+        emscripten_glAttachShader(s.program, s.vertex);
+        emscripten_glAttachShader(s.program, s.fragment);
         emscripten_glBindAttribLocation(s.program, 0, "position");
         emscripten_glBindAttribLocation(s.program, 1, "colour");
         emscripten_glLinkProgram(s.program);
         emscripten_glGetProgramiv(s.program, webglLinkStatus, &linked);
     }
     if (!linked) {
+        // Lost on the way: made once the context is back. Only a failure in a live context is
+        // for good.
+        if (ContextLost()) return false;
         std::fprintf(stderr, "GL subset: glCompileShader or glLinkProgram failed\n");
         s.objectsFailed = true;
         return false;
@@ -280,8 +313,8 @@ void LightVertex(GlState &s, const std::array<float, 4> &eye, Vertex &v) {
 }
 
 Vertex MakeVertex(GlState &s, float x, float y, float z) {
-    const Matrix &mv = Top(s, 0);
-    const Matrix &p = Top(s, 1);
+    const Matrix &mv = Top(s, modelview);
+    const Matrix &p = Top(s, projection);
     std::array<float, 4> eye{};
     for (int row = 0; row < 4; ++row)
         eye[static_cast<std::size_t>(row)] =
@@ -323,6 +356,27 @@ void ApplyViewport(GlState &s) {
     }
     const auto &d = s.deviceViewport;
     emscripten_glViewport(d[0], d[1], d[2], d[3]);
+}
+
+void SetEnabled(GLenum capability, bool on) {
+    if (on) {
+        emscripten_glEnable(capability);
+    } else {
+        emscripten_glDisable(capability);
+    }
+}
+
+// A context that came back has WebGL's defaults: what the program set is given to it again.
+// The objects are made at the next drawing.
+void GiveStateAgain(GlState &s) {
+    s.restored = false;
+    const auto &c = s.clearColour;
+    emscripten_glClearColor(c[0], c[1], c[2], c[3]);
+    emscripten_glClearDepthf(s.clearDepth);
+    emscripten_glDepthFunc(s.depthFunction);
+    SetEnabled(GL_BLEND, s.blend);
+    SetEnabled(GL_DEPTH_TEST, s.depthTest);
+    ApplyViewport(s);
 }
 
 Vertex Between(const Vertex &a, const Vertex &b, float t) {
@@ -408,21 +462,15 @@ void SetCapability(GLenum capability, bool on) {
     case GL_NORMALIZE: current->normalize = on; break;
     case GL_BLEND:
         ++(on ? counting.blendOns : counting.blendOffs);
+        current->blend = on;
         // Under the default function (GL_ONE, GL_ZERO) blending writes the source as it is,
         // so the batch need not be split for it.
-        if (on) {
-            emscripten_glEnable(capability);
-        } else {
-            emscripten_glDisable(capability);
-        }
+        SetEnabled(capability, on);
         break;
     case GL_DEPTH_TEST:
         Flush();
-        if (on) {
-            emscripten_glEnable(capability);
-        } else {
-            emscripten_glDisable(capability);
-        }
+        current->depthTest = on;
+        SetEnabled(capability, on);
         break;
     default: break;
     }
@@ -436,8 +484,8 @@ int CreateGlState() {
         states[i] = GlState{};
         GlState &s = states[i];
         s.used = true;
-        s.stacks[0][0] = identity;
-        s.stacks[1][0] = identity;
+        s.stacks[modelview][0] = identity;
+        s.stacks[projection][0] = identity;
         // Light 0 is white by default; the others are dark.
         s.lights[0].diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
         return static_cast<int>(i);
@@ -450,7 +498,11 @@ void MakeGlStateCurrent(int state) {
     current = (state >= 0 && state < maxGlStates && states[static_cast<std::size_t>(state)].used)
                   ? &states[static_cast<std::size_t>(state)]
                   : nullptr;
-    if (current && current->viewportStale) ApplyViewport(*current);
+    if (current && current->restored) {
+        GiveStateAgain(*current);
+    } else if (current && current->viewportStale) {
+        ApplyViewport(*current);
+    }
 }
 
 void SetGlBuffer(int state, int clientWidth, int clientHeight, int bufferWidth, int bufferHeight) {
@@ -472,6 +524,20 @@ void SetGlBuffer(int state, int clientWidth, int clientHeight, int bufferWidth, 
         ApplyViewport(s);
     } else {
         s.viewportStale = true;
+    }
+}
+
+void RestoreGlState(int state) {
+    if (state < 0 || state >= maxGlStates) return;
+    GlState &s = states[static_cast<std::size_t>(state)];
+    if (!s.used) return;
+    ForgetWebGlNames(s.program, s.vertex, s.fragment, s.buffer);
+    s.program = s.vertex = s.fragment = s.buffer = 0;
+    s.objectsMade = false;
+    if (current == &s) {
+        GiveStateAgain(s);
+    } else {
+        s.restored = true;
     }
 }
 
@@ -559,7 +625,7 @@ void glLightfv(GLenum lightName, GLenum name, const GLfloat *values) {
     case GL_DIFFUSE: light->diffuse = {values[0], values[1], values[2], values[3]}; break;
     case GL_POSITION: {
         // Carried into eye coordinates by the modelview matrix of the moment, as OpenGL does.
-        const Matrix &m = Top(*current, 0);
+        const Matrix &m = Top(*current, modelview);
         for (int row = 0; row < 4; ++row)
             light->position[static_cast<std::size_t>(row)] =
                 m[row] * values[0] + m[4 + row] * values[1] + m[8 + row] * values[2] +
@@ -587,16 +653,21 @@ void glClear(GLbitfield mask) {
 }
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
-    if (current) emscripten_glClearColor(red, green, blue, alpha);
+    if (!current) return;
+    current->clearColour = {red, green, blue, alpha};
+    emscripten_glClearColor(red, green, blue, alpha);
 }
 
 void glClearDepth(GLclampd depth) {
-    if (current) emscripten_glClearDepthf(static_cast<float>(depth));
+    if (!current) return;
+    current->clearDepth = static_cast<float>(depth);
+    emscripten_glClearDepthf(current->clearDepth);
 }
 
 void glDepthFunc(GLenum function) {
     if (!current) return;
     Flush();
+    current->depthFunction = function;
     emscripten_glDepthFunc(function);
 }
 
@@ -610,13 +681,13 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
 
 void glMatrixMode(GLenum mode) {
     if (current && (mode == GL_MODELVIEW || mode == GL_PROJECTION))
-        current->mode = mode == GL_MODELVIEW ? 0 : 1;
+        current->mode = mode == GL_MODELVIEW ? modelview : projection;
 }
 
 void glLoadIdentity() {
     if (!current) return;
     Top(*current, current->mode) = identity;
-    if (current->mode == 0) current->normalMatrixValid = false;
+    if (current->mode == modelview) current->normalMatrixValid = false;
 }
 
 void glPushMatrix() {
@@ -629,7 +700,7 @@ void glPushMatrix() {
 void glPopMatrix() {
     if (!current || current->top[current->mode] == 0) return;
     --current->top[current->mode];
-    if (current->mode == 0) current->normalMatrixValid = false;
+    if (current->mode == modelview) current->normalMatrixValid = false;
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {

@@ -11,6 +11,11 @@ int CreateGlState();
 // Makes a state current (or none, for -1) after its WebGL context was made current; the batch
 // of the state that was current is drawn first.
 void MakeGlStateCurrent(int state);
+// A state whose WebGL context was lost and has come back, between frames: the state the
+// program set is given to WebGL again (now if it is current, else when it is made current),
+// and its WebGL objects are made again at its next drawing. While the context is lost nothing
+// is drawn, and no object is made.
+void RestoreGlState(int state);
 // Forgets a state whose WebGL context is going away; its WebGL objects go with the context.
 void DeleteGlState(int state);
 // The canvas's buffer of a state's context, in device pixels, against the program's window
