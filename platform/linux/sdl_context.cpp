@@ -161,5 +161,6 @@ BOOL SwapBuffers(HDC deviceContext) {
     }
     if (SdlPartOf(w).scaled && !w->minimised) ShowScaledPicture(w);
     SDL_GL_SwapWindow(SdlPartOf(w).window);
+    if (SdlPartOf(w).scaled) RemapScaledViewport(w);
     return TRUE;
 }

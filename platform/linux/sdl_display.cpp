@@ -186,6 +186,7 @@ void CoverScreen(WindowRecord *window) {
         SdlPartOf(window).scaled = true;
         window->clientWidth = service.emulatedWidth;
         window->clientHeight = service.emulatedHeight;
+        MapScaledViewport(window);
     }
 }
 
