@@ -190,6 +190,22 @@ void CoverScreen(WindowRecord *window) {
     }
 }
 
+void ScreenFromWin32(int &x, int &y) {
+    // NOTE: read again for each window, as outputs come and go; where XRandR cannot tell, the
+    // X screen's corner stands in for the primary output's.
+    ScreenMode now;
+    const char *error = SDL_GetError();
+    std::array<char, 256> kept{};
+    SDL_strlcpy(kept.data(), error, kept.size());
+    if (OpenModeDisplay() && ReadScreenMode(service.connection, now)) {
+        service.originX = now.x;
+        service.originY = now.y;
+    }
+    SDL_SetError("%s", kept.data());
+    x += service.originX;
+    y += service.originY;
+}
+
 void ReleaseDisplayMode() {
     if (GiveModeBack() != DISP_CHANGE_SUCCESSFUL) LeaveToGuardian();
     if (service.connection) XCloseDisplay(service.connection);

@@ -11,6 +11,10 @@
 //   AdjustWindowRectEx   fixed frame metrics: an 8-pixel sizing border (WS_THICKFRAME), else a
 //                        3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
 //                        menu bar; the extended style is ignored.
+//   Screen positions     in Win32's terms: (0, 0) is the primary output's top-left corner,
+//                        wherever it lies on the X screen. CreateWindowExA's place and the
+//                        pointer's place in every message (MSG's pt) are such; WM_MOVE gives
+//                        back the place the window was made at.
 //   CreateWindowExA      class, title, place and outer size, WS_POPUP (no frame),
 //                        WS_THICKFRAME (resizable) and WS_VISIBLE; WM_NCCREATE and WM_CREATE
 //                        during creation, WM_SIZE and WM_MOVE with the first showing. Ignored:
@@ -141,6 +145,9 @@ struct DisplayModeState {
     bool emulated = false;
     int emulatedWidth = 0, emulatedHeight = 0;
     int cursorCounter = 0; // Win32's display counter: the cursor shows while it is 0 or more
+    // The primary output's top-left corner on the X screen, which is (0, 0) in Win32's terms:
+    // as XRandR last told it, when a window was made.
+    int originX = 0, originY = 0;
 };
 
 struct GuardianState {
@@ -194,6 +201,8 @@ void CoverScreen(WindowRecord *window);
 // size, from the start. NOTE: Mesa's software drawables take a new size only at a buffer swap,
 // so a window resized once shown would draw its first frame at the size it had.
 void EmulatedCover(const WindowRecord &window, int &x, int &y, int &width, int &height);
+// A point in Win32's terms (from the primary output's top-left corner) on the X screen.
+void ScreenFromWin32(int &x, int &y);
 // At the end: gives the display its mode back if it is still changed, and closes the
 // display-mode service's X connection.
 void ReleaseDisplayMode();

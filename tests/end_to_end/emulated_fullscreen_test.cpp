@@ -83,6 +83,8 @@ class EmulatedFullscreen : public DesktopTest, public ::testing::WithParamInterf
 
 TEST_P(EmulatedFullscreen, YesFillsTheScreenAndKeysAndF1Work) {
     ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start());
+    // The program never sees the pointer: the cursor is hidden, and shown, at once.
+    ASSERT_TRUE(HoldPointer(display));
     Answer("Start FullScreen?", "Return");
     Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_TRUE(CoversTheScreen(window));
