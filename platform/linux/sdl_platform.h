@@ -234,6 +234,11 @@ void PointInPicture(int outputX, int outputY, int width, int height, int outputW
 float LineWidthOnOutput(int width, int height, int outputWidth, int outputHeight);
 // With a scaled window's context current: its viewport mapped onto its drawable now.
 void MapScaledViewport(WindowRecord *window);
+// Before a window's buffer swap: where a window manager has resized the window since the
+// program last heard of its size (sway tiling it, or making it fullscreen), the frame drawn is
+// for the size before: it is painted black, and true. The program hears of the size with its
+// next messages, and draws the next frame for it.
+bool HideFrameOfOldSize(WindowRecord *window);
 // Before a scaled window's buffer swap, with its context current: what lies outside the
 // picture painted black.
 void ShowScaledPicture(WindowRecord *window);

@@ -173,6 +173,26 @@ void PaintBars(const PictureFit &fit, int outputWidth, int outputHeight) {
     glPopAttrib();
 }
 
+// Whether SDL holds a change of the window's size that the program has not been told of: the
+// frame it has drawn is for the size before. A scaled window's program is told of none; its
+// viewport was mapped for the size before.
+bool ResizeWaiting(const WindowRecord *window) {
+    const SdlWindowPart &part = SdlPartOf(window);
+    const Uint32 id = SDL_GetWindowID(part.window);
+    std::array<SDL_Event, 32> events{};
+    const int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_PEEKEVENT,
+                                     SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    int width = part.scaled ? part.mappedWidth : window->clientWidth;
+    int height = part.scaled ? part.mappedHeight : window->clientHeight;
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+        const SDL_WindowEvent &e = events[static_cast<size_t>(i)].window;
+        if (e.windowID != id || e.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
+        changed = e.data1 != width || e.data2 != height;
+    }
+    return changed;
+}
+
 // One row of the drawable, for glReadPixels of a scaled window.
 constexpr int widestOutput = 16384;
 std::array<unsigned char, 4 * widestOutput> outputRow{};
@@ -181,6 +201,26 @@ std::array<unsigned char, 4 * widestOutput> outputRow{};
 
 void MapScaledViewport(WindowRecord *window) {
     if (ScaledWindowCurrent() == window) MapViewport(window);
+}
+
+bool HideFrameOfOldSize(WindowRecord *window) {
+    if (window->minimised || SDL_GL_GetCurrentWindow() != SdlPartOf(window).window ||
+        !SDL_GL_GetCurrentContext())
+        return false;
+    // NOTE: the driver may have drawn the frame into a buffer of either size (Mesa's software
+    // drawables take the window's size at the first call after a swap), and shows its buffer at
+    // the window's corner. A frame not swapped would leave a buffer of the old size for the
+    // next, so the frame is swapped, black: the buffer takes the new size at this swap.
+    SDL_PumpEvents();
+    if (!ResizeWaiting(window)) return false;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DITHER);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+    return true;
 }
 
 void ShowScaledPicture(WindowRecord *window) {

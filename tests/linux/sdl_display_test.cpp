@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -393,6 +394,58 @@ TEST(DisplayMode, EmulatedModeShowsTheFrameScaledWithItsShape) {
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
         StopLayer(layerOn);
     }
+}
+
+// Whether any pixel of the picture is this colour.
+bool Shows(const Picture &p, unsigned colour) {
+    return std::find(p.pixels.begin(), p.pixels.end(), colour) != p.pixels.end();
+}
+
+// A window manager resizes a window while the program draws a frame (sway tiling it): that
+// frame, drawn for the size before, is not shown at the new size; the next, drawn once the
+// program has heard of the size, is shown whole.
+TEST(DisplayMode, AFrameOfTheSizeBeforeAResizeIsNotShown) {
+    LayerOnXvfb layerOn;
+    ASSERT_TRUE(StartLayerOn("1024x768x24", layerOn));
+    Display *observer = layerOn.observer;
+    toldSizes.clear();
+    ScaledPopup popup = OpenPopup(512, 384);
+    ASSERT_NE(popup.x11, 0u) << SDL_GetError();
+    Picture seen;
+    EXPECT_TRUE(WaitFor("the quarters in the 512 x 384 window", patience, [&] {
+        DrawFrame(popup, 512, 384);
+        seen = Capture(observer, popup.x11);
+        return ShowsQuartersIn(seen, 0, 0, 512, 384);
+    }));
+
+    // A frame begun at 512 x 384, in green; the window made larger before its swap.
+    glViewport(0, 0, 512, 384);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    XResizeWindow(observer, popup.x11, 800, 600);
+    XSync(observer, False);
+    EXPECT_TRUE(WaitFor("the server to make the window 800 x 600", patience,
+                        [&] { return IsSized(observer, popup.x11, 800, 600); }));
+    SwapBuffers(popup.deviceContext);
+    glFinish();
+    seen = Capture(observer, popup.x11);
+    EXPECT_FALSE(Shows(seen, 0x00FF00)) << "the frame of the size before shown";
+
+    // The next frames are drawn at the size the program is told of.
+    EXPECT_TRUE(WaitFor("the quarters over the whole 800 x 600 window", patience, [&] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        const auto [width, height] = toldSizes.back();
+        glViewport(0, 0, width, height);
+        DrawQuarters(width, height);
+        SwapBuffers(popup.deviceContext);
+        seen = Capture(observer, popup.x11);
+        return ShowsQuartersIn(seen, 0, 0, 800, 600);
+    }));
+    EXPECT_EQ(toldSizes.back(), std::make_pair(800, 600));
+    ClosePopup(popup);
+    StopLayer(layerOn);
 }
 
 // Where the mode really changes (Xorg's dummy driver, 1024 x 768 with a 512 x 384 mode too).
