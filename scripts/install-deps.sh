@@ -59,7 +59,7 @@ fedora[pictures]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool 
 fedora[windows]="mingw64-gcc-c++ mingw32-gcc-c++"
 fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick
   xorg-x11-server-Xorg xorg-x11-drv-dummy openbox weston xorg-x11-server-Xwayland wine
-  desktop-file-utils man-db unzip"
+  desktop-file-utils man-db unzip dbus-x11"
 fedora[package]="dpkg-dev"
 fedora[web]="emscripten chromium nodejs npm firefox webkit2gtk4.1 xorg-x11-server-Xvfb
   xorg-x11-xauth xprop xdotool ImageMagick openbox mesa-dri-drivers"

@@ -11,8 +11,8 @@
 // Where the display has no mode of the size asked for and no way to make one (Xwayland, which
 // offers only the sizes it scales itself; Xvfb; a monitor whose modes start above it), the mode
 // is emulated: the screen keeps its own, and a popup shown meanwhile covers the primary output
-// while the program is told it has the size it asked for; its frames are scaled up to the
-// output at each swap (sdl_scale.cpp). Nothing is switched, so nothing needs giving back.
+// while the program is told it has the size it asked for; its frames are drawn at the output's
+// pixels (sdl_scale.cpp). Nothing is switched, so nothing needs giving back.
 //
 // NOTE: X11 cannot change the depth of a running screen, so a mode of the size asked for is
 // taken whenever the screen's depth has at least the bits asked for.

@@ -141,7 +141,7 @@ struct DisplayModeState {
     bool modeSet = false;  // a mode has been asked for and is on the screen, switched or not
     ScreenMode shown;      // what the screen has shown since that request
     // The display had no mode of the size asked for, so it keeps its own and a popup shows
-    // the program's picture scaled up to it; that size is the program's window's.
+    // the program's picture at its pixels; that size is the program's window's.
     bool emulated = false;
     int emulatedWidth = 0, emulatedHeight = 0;
     int cursorCounter = 0; // Win32's display counter: the cursor shows while it is 0 or more
