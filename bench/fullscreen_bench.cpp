@@ -1,27 +1,29 @@
 // The frame rate of the Linux program fullscreen where the display has no 512 x 384 mode,
-// against its rate in its window. There the layer emulates the mode: the program still draws
-// 512 x 384, in the corner of a drawable as large as the screen, and at each swap the layer
-// copies that corner zoomed up over the whole screen (platform/linux/sdl_scale.cpp). That
-// copy, the program's clearing of a screen-sized buffer and its swap are what fullscreen
-// costs beyond the window, and on a software renderer
-// (llvmpipe, which Xvfb gets from Mesa) they grow with the screen. So the trace build, which
-// counts its swaps, runs on private Xvfb screens of 1024 x 768 and 1920 x 1080 at 24 bits:
-// windowed and fullscreen in turn, a few rounds, each left to draw for some seconds after a
-// second of warming up, with the medians and their ratio per screen. The goal is fullscreen at
-// no less than 0.8 of the windowed rate; each screen is told as meeting it or not, and only a
-// run that did not come up to draw, or a window not of the size its way should give, fails the
-// benchmark.
+// against its rate in its window. There the layer emulates the mode: the program draws its
+// frame at the output's own pixels, in the largest 4:3 rectangle the screen holds
+// (platform/linux/sdl_scale.cpp), so its clear, its drawing and its swap cost with the
+// screen's size on a software renderer (llvmpipe, which Xvfb gets from Mesa). So the trace
+// build, which counts its swaps, runs on private Xvfb screens of 1024 x 768, 1920 x 1080 and
+// 2560 x 1440 at 24 bits: windowed and fullscreen in turn, a few rounds, each left to draw for
+// some seconds after a second of warming up, with the medians and their ratio per screen. The
+// benchmark pins itself, and so the programs it starts, to four of the processors it may run
+// on, as llvmpipe uses as many threads as it sees processors. The goals: fullscreen at no less
+// than 0.8 of the windowed rate up to 1920 x 1080, 0.7 at 2560 x 1440; each screen is told as
+// meeting its goal or not, and only a run that did not come up to draw, or a window not of the
+// size its way should give, fails the benchmark.
 #include "frame_rate.h"
 
 #include "support/xserver.h"
 
 #include <cstdio>
+#include <sched.h>
+#include <string>
 #include <vector>
 
 namespace {
 
-// The least share of the windowed rate that fullscreen should keep.
-constexpr double goal = 0.8;
+// The processors the benchmark keeps to.
+constexpr int pinnedProcessors = 4;
 
 // The size the program draws at, in its window and in the emulated mode alike.
 constexpr int drawnWidth = 512, drawnHeight = 384;
@@ -30,6 +32,7 @@ enum Way { windowed, fullscreen, ways };
 
 struct Screen {
     const char *geometry = nullptr; // as Xvfb's -screen takes it
+    double goal = 0.8;              // the least share of the windowed rate fullscreen should keep
     XServer server = {};
     Display *display = nullptr;
     int width = 0, height = 0;
@@ -37,7 +40,7 @@ struct Screen {
 };
 
 // Disconnects from the screens' servers and ends them.
-void StopScreens(Screen (&screens)[2]) {
+void StopScreens(Screen (&screens)[3]) {
     for (Screen &screen : screens) {
         if (screen.display) DisconnectDesktop(screen.display);
         screen.display = nullptr;
@@ -79,6 +82,31 @@ bool SizedAsExpected(const Screen &screen, Way way, const FrameRate &rate) {
     return false;
 }
 
+// Keeps the benchmark, and every program it starts, to the first four of the processors it
+// may run on; says which, or why not.
+void PinProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        std::perror("fullscreen_bench: sched_getaffinity");
+        return;
+    }
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    std::string list;
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < pinnedProcessors; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        CPU_SET(cpu, &pinned);
+        if (taken++ > 0) list += ',';
+        list += std::to_string(cpu);
+    }
+    if (sched_setaffinity(0, sizeof pinned, &pinned) != 0) {
+        std::perror("fullscreen_bench: sched_setaffinity");
+        return;
+    }
+    std::printf("pinned to processors %s\n", list.c_str());
+}
+
 double Ratio(double fullscreenRate, double windowedRate) {
     return windowedRate > 0.0 ? fullscreenRate / windowedRate : 0.0;
 }
@@ -89,7 +117,8 @@ int main(int argc, char **argv) {
     int rounds = 3;
     double seconds = 3.0;
     if (!ReadRoundsAndSeconds(argc, argv, "fullscreen_bench", rounds, seconds)) return 2;
-    Screen screens[2] = {{"1024x768x24"}, {"1920x1080x24"}};
+    PinProcessors();
+    Screen screens[3] = {{"1024x768x24", 0.8}, {"1920x1080x24", 0.8}, {"2560x1440x24", 0.7}};
     for (Screen &screen : screens) {
         if (!StartScreen(screen)) {
             StopScreens(screens);
@@ -130,7 +159,8 @@ int main(int argc, char **argv) {
         const double ratio =
             Ratio(Median(screen.rates[fullscreen]), Median(screen.rates[windowed]));
         std::printf("%d x %d: fullscreen draws %.3f of the windowed rate: %s the goal of %.1f\n",
-                    screen.width, screen.height, ratio, ratio >= goal ? "meets" : "MISSES", goal);
+                    screen.width, screen.height, ratio, ratio >= screen.goal ? "meets" : "MISSES",
+                    screen.goal);
     }
 
     StopScreens(screens);

@@ -159,7 +159,8 @@ BOOL SwapBuffers(HDC deviceContext) {
         SDL_SetError("SwapBuffers: not a device context");
         return FALSE;
     }
-    if (SdlPartOf(w).scaled && !w->minimised) ShowScaledPicture(w);
+    if (!HideFrameOfOldSize(w) && SdlPartOf(w).scaled && !w->minimised) ShowScaledPicture(w);
     SDL_GL_SwapWindow(SdlPartOf(w).window);
+    if (SdlPartOf(w).scaled) RemapScaledViewport(w);
     return TRUE;
 }

@@ -11,8 +11,8 @@
 // Where the display has no mode of the size asked for and no way to make one (Xwayland, which
 // offers only the sizes it scales itself; Xvfb; a monitor whose modes start above it), the mode
 // is emulated: the screen keeps its own, and a popup shown meanwhile covers the primary output
-// while the program is told it has the size it asked for; its frames are scaled up to the
-// output at each swap (sdl_scale.cpp). Nothing is switched, so nothing needs giving back.
+// while the program is told it has the size it asked for; its frames are drawn at the output's
+// pixels (sdl_scale.cpp). Nothing is switched, so nothing needs giving back.
 //
 // NOTE: X11 cannot change the depth of a running screen, so a mode of the size asked for is
 // taken whenever the screen's depth has at least the bits asked for.
@@ -186,7 +186,24 @@ void CoverScreen(WindowRecord *window) {
         SdlPartOf(window).scaled = true;
         window->clientWidth = service.emulatedWidth;
         window->clientHeight = service.emulatedHeight;
+        MapScaledViewport(window);
     }
+}
+
+void ScreenFromWin32(int &x, int &y) {
+    // NOTE: read again for each window, as outputs come and go; where XRandR cannot tell, the
+    // X screen's corner stands in for the primary output's.
+    ScreenMode now;
+    const char *error = SDL_GetError();
+    std::array<char, 256> kept{};
+    SDL_strlcpy(kept.data(), error, kept.size());
+    if (OpenModeDisplay() && ReadScreenMode(service.connection, now)) {
+        service.originX = now.x;
+        service.originY = now.y;
+    }
+    SDL_SetError("%s", kept.data());
+    x += service.originX;
+    y += service.originY;
 }
 
 void ReleaseDisplayMode() {

@@ -5,8 +5,22 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
+
+// Whether the session has a D-Bus bus for the program: named by DBUS_SESSION_BUS_ADDRESS, or
+// the user's bus in the runtime directory, where libdbus looks when nothing names one.
+bool SessionBusKnown() {
+    if (const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    return runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
+           S_ISSOCK(bus.st_mode);
+}
 
 // SDL turns SIGINT and SIGTERM into its quit event; a hangup is given the same way out, so
 // the display mode is restored however the program is told to end.
@@ -34,7 +48,16 @@ bool PlatformStartup() {
     // it, Mesa's among them, and would end the program by that signal. Ignored, the write
     // fails with EPIPE and Xlib's I/O error handler says the connection broke and exits 1.
     std::signal(SIGPIPE, SIG_IGN);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // NOTE: SDL connects to the session's D-Bus bus as it starts (for the screen saver and the
+    // input methods). Where there is none, libdbus under X11 starts one (dbus-launch) that
+    // outlives the program, shared by everything on that display until the X server ends. So
+    // where no bus is known, SDL is pointed at an address that no bus is at; the program's
+    // children (the boxes' helper) see the environment as it was, and SDL does not ask again.
+    const bool noBus = !SessionBusKnown();
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+    const int started = SDL_Init(SDL_INIT_VIDEO);
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) {
         std::fprintf(stderr, "rainfield: cannot open the display (SDL_Init: %s)\n", SDL_GetError());
         return false;
     }

@@ -11,6 +11,10 @@
 //   AdjustWindowRectEx   fixed frame metrics: an 8-pixel sizing border (WS_THICKFRAME), else a
 //                        3-pixel border with a caption, a 23-pixel caption bar, a 20-pixel
 //                        menu bar; the extended style is ignored.
+//   Screen positions     in Win32's terms: (0, 0) is the primary output's top-left corner,
+//                        wherever it lies on the X screen. CreateWindowExA's place and the
+//                        pointer's place in every message (MSG's pt) are such; WM_MOVE gives
+//                        back the place the window was made at.
 //   CreateWindowExA      class, title, place and outer size, WS_POPUP (no frame),
 //                        WS_THICKFRAME (resizable) and WS_VISIBLE; WM_NCCREATE and WM_CREATE
 //                        during creation, WM_SIZE and WM_MOVE with the first showing. Ignored:
@@ -42,7 +46,7 @@
 //                        CDS_FULLSCREEN, and NULL gives back the mode found at the first.
 //                        A size that the primary output has no mode for but can hold is
 //                        emulated: the screen keeps its mode, and a popup shown meanwhile
-//                        covers that output with its picture scaled up.
+//                        covers that output, drawn at its pixels (below).
 //   ShowCursor           the display counter; the cursor shows while it is 0 or more.
 //   GetDC, ReleaseDC     the window's own device context, the same at every call; releasing
 //                        it keeps it.
@@ -55,12 +59,21 @@
 //   wglCreateContext     an SDL GL context for the window; the current one stays current.
 //   wglMakeCurrent       sets no swap interval, as Win32 sets none; NULL makes none current.
 //   wglDeleteContext     made not current first if it is.
-//   SwapBuffers          SDL's buffer swap; a popup over an emulated mode has its picture
-//                        scaled up first.
+//   SwapBuffers          SDL's buffer swap; a popup over an emulated mode has the bars around
+//                        its picture painted black first, and a frame drawn at a size the
+//                        window manager has since changed is swapped black, not shown misplaced.
+//   glViewport           the driver's own, but for a popup over an output whose mode is
+//   glReadPixels         emulated: there the viewport is mapped onto the picture's place on
+//                        the output, in the output's pixels, lines are drawn as thick as one
+//                        of the window's pixels, and glReadPixels (GL_RGBA, GL_UNSIGNED_BYTE)
+//                        gives the window's pixels, each the output's under its centre, the
+//                        pack state ignored. GL's own queries (GL_VIEWPORT, GL_LINE_WIDTH)
+//                        tell the mapped values; glScissor and the raster position are not
+//                        mapped (the shell uses neither).
 // What Linux cannot give as Windows does: X11 cannot change the depth of a running screen
 // (docs/linux.md says what is accepted instead), the message boxes have no icons, and on a
-// display without the mode asked for the program's frames are zoomed by GL, not by the
-// monitor. X11 gives
+// display without the mode asked for the program's frames are drawn at the output's pixels,
+// not zoomed by the monitor. X11 gives
 // no notice before the screen saver starts, so a window is asked with SC_SCREENSAVE and
 // SC_MONITORPOWER when it comes to the front, and its answer holds while it stays there.
 //
@@ -74,7 +87,7 @@
 //                    screen's modes through XRandR) and guardian/x11_guardian.cpp (the display
 //                    guardian, which gives the mode back if the program ends without doing so)
 //   sdl_window.cpp   windows as SDL windows, activation, the screen saver
-//   sdl_scale.cpp    the picture of an emulated display mode, scaled up at the buffer swap
+//   sdl_scale.cpp    the picture of an emulated display mode, drawn at the output's pixels
 //   sdl_context.cpp  device contexts, pixel formats, the OpenGL context and the buffer swap
 //   sdl_message.cpp  SDL's events as window messages: taking, translating and dispatching them
 //   sdl_msgbox.cpp   modal message boxes
@@ -101,12 +114,23 @@ struct _XDisplay;
 
 // The instance, resources, device contexts, classes and windows are the shared records
 // (win32_shared.h). What a window has here besides, at its record's place in layer.sdlWindows:
+// A rectangle in pixels, from the lower left as GL counts.
+struct PictureFit {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct SdlWindowPart {
     SDL_Window *window = nullptr;
     std::array<char, 128> title{};
     // Shown over an output whose mode was emulated (sdl_display.cpp): the window is the
-    // output's size, its record the mode's, and each frame is scaled up at the swap.
+    // output's size, its record the mode's, and the program draws at the output's pixels
+    // (sdl_scale.cpp).
     bool scaled = false;
+    // A scaled window's viewport as the program last set it, in its window's pixels, and the
+    // drawable's size the layer last mapped it onto.
+    PictureFit viewport;
+    bool viewportSet = false;
+    int mappedWidth = 0, mappedHeight = 0;
     // The minimise or restore being reported to the procedure was the desktop's own, and is
     // made already; the default procedure only tells of it.
     bool madeByDesktop = false;
@@ -129,10 +153,13 @@ struct DisplayModeState {
     bool modeSet = false;  // a mode has been asked for and is on the screen, switched or not
     ScreenMode shown;      // what the screen has shown since that request
     // The display had no mode of the size asked for, so it keeps its own and a popup shows
-    // the program's picture scaled up to it; that size is the program's window's.
+    // the program's picture at its pixels; that size is the program's window's.
     bool emulated = false;
     int emulatedWidth = 0, emulatedHeight = 0;
     int cursorCounter = 0; // Win32's display counter: the cursor shows while it is 0 or more
+    // The primary output's top-left corner on the X screen, which is (0, 0) in Win32's terms:
+    // as XRandR last told it, when a window was made.
+    int originX = 0, originY = 0;
 };
 
 struct GuardianState {
@@ -186,6 +213,8 @@ void CoverScreen(WindowRecord *window);
 // size, from the start. NOTE: Mesa's software drawables take a new size only at a buffer swap,
 // so a window resized once shown would draw its first frame at the size it had.
 void EmulatedCover(const WindowRecord &window, int &x, int &y, int &width, int &height);
+// A point in Win32's terms (from the primary output's top-left corner) on the X screen.
+void ScreenFromWin32(int &x, int &y);
 // At the end: gives the display its mode back if it is still changed, and closes the
 // display-mode service's X connection.
 void ReleaseDisplayMode();
@@ -196,17 +225,37 @@ pid_t GuardianProcess();
 // puts it, unless set before the first switch (as the tests of the layer do).
 extern std::array<char, 4096> guardianProgram;
 
-// sdl_scale.cpp.
+// sdl_scale.cpp: the picture's fit, pure mappings walked whole by the tests, and the scaled
+// window's drawing at the output's pixels.
 
 // Where a picture of width x height goes on an output, as large as it holds with its shape
 // kept and in the middle: from the lower left, as GL counts.
-struct PictureFit {
-    int x = 0, y = 0, width = 0, height = 0;
-};
 PictureFit FitPicture(int width, int height, int outputWidth, int outputHeight);
-// Before a scaled window's buffer swap, with its context current: the frame in the lower-left
-// corner, of the window record's size, drawn again over the whole drawable, scaled to fit.
+// A rectangle of a window of width x height (a viewport: from the lower left, in the window's
+// pixels) on the output that shows the window's picture as FitPicture places it; each edge at
+// the output's pixel nearest to it.
+PictureFit RectangleOnOutput(const PictureFit &rectangle, int width, int height, int outputWidth,
+                             int outputHeight);
+// The pixel of a window of width x height under a pixel of the output that shows its picture
+// as FitPicture places it, both counted from the top left as window coordinates are: the
+// window's pixel under the output pixel's centre, held within the window (the bars beside the
+// picture give its nearest edge).
+void PointInPicture(int outputX, int outputY, int width, int height, int outputWidth,
+                    int outputHeight, int &x, int &y);
+// How many of the output's pixels one of the window's spans: the width its lines are drawn.
+float LineWidthOnOutput(int width, int height, int outputWidth, int outputHeight);
+// With a scaled window's context current: its viewport mapped onto its drawable now.
+void MapScaledViewport(WindowRecord *window);
+// Before a window's buffer swap: where a window manager has resized the window since the
+// program last heard of its size (sway tiling it, or making it fullscreen), the frame drawn is
+// for the size before: it is painted black, and true. The program hears of the size with its
+// next messages, and draws the next frame for it.
+bool HideFrameOfOldSize(WindowRecord *window);
+// Before a scaled window's buffer swap, with its context current: what lies outside the
+// picture painted black.
 void ShowScaledPicture(WindowRecord *window);
+// After it: the viewport mapped again if the drawable is no longer the size it was mapped for.
+void RemapScaledViewport(WindowRecord *window);
 
 // sdl_window.cpp: besides the platform's side of windows that win32_shared.h asks of each
 // layer (OpenNativeWindow and the routines beside it). Activation there holds the screen

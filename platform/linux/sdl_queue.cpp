@@ -6,7 +6,7 @@
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m = UnstampedMessage(window, message, wParam, lParam);
     m.time = SDL_GetTicks();
-    // The pointer as SDL last saw it, in screen coordinates; asking the X server instead
+    // The pointer as SDL last saw it, on the X screen; asking the X server instead
     // would cost a round trip for every message.
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
@@ -16,7 +16,8 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         x += left;
         y += top;
     }
-    m.pt.x = x;
-    m.pt.y = y;
+    // In Win32's terms, from the primary output's top-left corner.
+    m.pt.x = x - layer.display.originX;
+    m.pt.y = y - layer.display.originY;
     return m;
 }

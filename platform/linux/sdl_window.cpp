@@ -11,6 +11,7 @@ SDL_Window *CreateNativeWindow(const WindowRecord &window) {
     flags |= (window.style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0;
     flags |= (window.style & WS_THICKFRAME) ? SDL_WINDOW_RESIZABLE : 0;
     int x = window.x, y = window.y, width = window.clientWidth, height = window.clientHeight;
+    ScreenFromWin32(x, y);
     EmulatedCover(window, x, y, width, height);
     SDL_Window *native =
         SDL_CreateWindow(SdlPartOf(&window).title.data(), x, y, width, height, flags);
@@ -49,6 +50,11 @@ bool ShowNativeWindow(WindowRecord *window, bool shown) {
     if (layer.ending) return false;
     CoverScreen(window);
     SDL_ShowWindow(SdlPartOf(window).window);
+    // NOTE: SDL gives a window it made its cursor, hidden or not, only when the pointer enters
+    // it, and some compositors (KWin) tell Xwayland of that only once the mouse moves: until
+    // then the pointer showed over the fullscreen picture. Set again now, it is on every window
+    // of SDL's, this one among them.
+    SDL_SetCursor(nullptr);
     return true;
 }
 

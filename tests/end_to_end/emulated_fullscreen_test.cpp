@@ -1,14 +1,15 @@
 // Fullscreen where the display has no 512 x 384 mode: on Xvfb, whose one mode is its screen's,
 // the layer emulates the mode. Yes gives a window over the whole screen with the program's
-// picture zoomed to fit and black bars where the screen's shape is not 4:3, the screen's mode
-// untouched; the frames the program draws are those it draws in its window, and the screen
-// shows them zoomed.
+// picture drawn at the screen's pixels in the largest 4:3 rectangle it holds and black bars
+// where the screen's shape is not 4:3, the screen's mode untouched; the frames are those the
+// program draws in a window of that rectangle's size, and it reads back its 512 x 384 pixels.
 #include "support/desktop_fixture.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,8 @@ class EmulatedFullscreen : public DesktopTest, public ::testing::WithParamInterf
 
 TEST_P(EmulatedFullscreen, YesFillsTheScreenAndKeysAndF1Work) {
     ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start());
+    // The program never sees the pointer: the cursor is hidden, and shown, at once.
+    ASSERT_TRUE(HoldPointer(display));
     Answer("Start FullScreen?", "Return");
     Window window = WaitForWindow(display, "Purlen 1.2", patience);
     ASSERT_TRUE(CoversTheScreen(window));
@@ -142,38 +145,111 @@ TEST_P(EmulatedFullscreen, MinimisedAndRestoredStaysFullscreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, EmulatedFullscreen, ::testing::ValuesIn(screens), ScreenName);
 
-// The frames build's frames as 512 x 384 RGBA rows from the bottom.
+// The frames build's frames as RGBA rows from the bottom.
 std::vector<unsigned char> FrameFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class EmulatedFrames : public DesktopTest {
+// A frame file's pixel as 0xRRGGBB: column x, row y from the top, of a frame width pixels wide
+// and height high.
+unsigned FramePixel(const std::vector<unsigned char> &frame, int width, int height, int x, int y) {
+    const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+    return (unsigned{frame[i]} << 16) | (unsigned{frame[i + 1]} << 8) | unsigned{frame[i + 2]};
+}
+
+// Whether two pixels differ by more than 1 in a channel: the rasteriser rounds a shade one
+// way or the other in a few pixels when the same frame is drawn at another place.
+bool Unlike(unsigned a, unsigned b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > 1)
+            return true;
+    return false;
+}
+
+// The mean width, in pixels, of the soft band between the black sky and the lit (bluish)
+// surface along the surface's border, row by row from either side, as the page's test measures
+// it: none where the picture is drawn at the pixels it is shown at, one or two where a smaller
+// one is zoomed up.
+double SoftBand(const Picture &p) {
+    const auto channel = [&](int x, int y, int shift) {
+        return static_cast<int>((p.pixels[static_cast<size_t>(y) * p.width + x] >> shift) & 0xFF);
+    };
+    const auto sky = [&](int x, int y) {
+        return std::max({channel(x, y, 16), channel(x, y, 8), channel(x, y, 0)}) <= 4;
+    };
+    const auto lit = [&](int x, int y) {
+        return channel(x, y, 0) > 40 && channel(x, y, 0) > channel(x, y, 16) + 20;
+    };
+    int edges = 0, band = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int step : {1, -1}) {
+            for (int x = step > 0 ? 0 : p.width - 1; x >= 0 && x < p.width; x += step) {
+                if (!sky(x, y)) continue;
+                int k = 1;
+                const auto inside = [&] { return x + k * step >= 0 && x + k * step < p.width; };
+                while (k <= 6 && inside() && !sky(x + k * step, y) && !lit(x + k * step, y))
+                    ++k;
+                if (k <= 6 && inside() && lit(x + k * step, y)) {
+                    ++edges;
+                    band += k - 1;
+                }
+            }
+        }
+    }
+    return edges ? static_cast<double>(band) / edges : 0.0;
+}
+
+// The commonest width, in pixels, of the grey drop lines across a row: they fall upright.
+int DropLineWidth(const Picture &p) {
+    std::array<int, 8> runs{};
+    for (int y = 0; y < p.height; ++y) {
+        int run = 0;
+        for (int x = 0; x <= p.width; ++x) {
+            if (x < p.width && IsDropLine(p.pixels[static_cast<size_t>(y) * p.width + x])) {
+                ++run;
+            } else {
+                if (run > 0 && run < static_cast<int>(runs.size()))
+                    ++runs[static_cast<size_t>(run)];
+                run = 0;
+            }
+        }
+    }
+    return static_cast<int>(std::max_element(runs.begin(), runs.end()) - runs.begin());
+}
+
+// The frames build drawn fullscreen on an output whose picture is zoomed, against the same
+// frames drawn in a window of the picture's size: what the output shows, and what the program
+// reads back of its 512 x 384 window.
+class EmulatedFrames : public DesktopTest, public ::testing::WithParamInterface<Screen> {
   protected:
     void TearDown() override {
         DesktopTest::TearDown();
         for (const std::string &dir : dirs)
             std::filesystem::remove_all(dir);
     }
-    // Runs the frames build to its end, in its window or fullscreen; the directory of its
-    // frames. Held, it keeps its last frame on the screen until the test has looked at it.
-    std::string RunFrames(bool fullscreen, Picture *held = nullptr) {
+    // Runs the frames build to its end, fullscreen or in a window of the size given; the
+    // directory of its frames. Held, it keeps each frame kept on the screen until the test has
+    // captured it.
+    std::string RunFrames(bool fullscreen, const std::string &size, std::vector<Picture> *held) {
         char dir[] = "/tmp/rainfield-frames-XXXXXX";
         if (!mkdtemp(dir)) return {};
         dirs.push_back(dir);
         Launch launch{.binary = RAINFIELD_FRAMES_BINARY,
                       .environment = {{"RAINFIELD_FRAMES_DIR", dir}}};
         if (fullscreen) launch.environment.push_back({"RAINFIELD_FRAMES_FULLSCREEN", "1"});
+        if (!size.empty()) launch.environment.push_back({"RAINFIELD_FRAMES_SIZE", size});
         if (held) launch.environment.push_back({"RAINFIELD_FRAMES_HOLD", "1"});
         ForgetProgram(program);
         program = StartProgram(launch);
-        const std::string marker = std::string(dir) + "/held";
-        if (held) {
-            EXPECT_TRUE(WaitFor("the last frame held on the screen", 4 * patience,
-                                [&] { return std::filesystem::exists(marker); }));
+        for (int k = 0; held && k < 4; ++k) {
+            const std::string name = std::string(dir) + "/held-" + std::to_string(k);
+            EXPECT_TRUE(WaitFor("frame " + std::to_string(k) + " held on the screen", 4 * patience,
+                                [&] { return std::filesystem::exists(name); }));
             const Window window = WaitForWindow(display, "Purlen 1.2", patience);
-            *held = Capture(display, window);
-            std::ofstream(std::string(dir) + "/release");
+            held->push_back(Capture(display, window));
+            std::ofstream(std::string(dir) + "/release-" + std::to_string(k));
         }
         EXPECT_EQ(WaitForExit(program, 4 * patience), 0) << ErrorText(program);
         return dir;
@@ -182,59 +258,60 @@ class EmulatedFrames : public DesktopTest {
     std::vector<std::string> dirs;
 };
 
-TEST_F(EmulatedFrames, AreTheWindowsAndShownZoomed) {
-    const Screen &s = screens[1];
+TEST_P(EmulatedFrames, AreDrawnAtTheOutputsPixels) {
+    const Screen &s = GetParam();
     ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.screen)));
-    const std::string windowed = RunFrames(false);
-    Picture shown;
-    const std::string fullscreen = RunFrames(true, &shown);
+    const std::string reference = RunFrames(
+        false, std::to_string(s.pictureWidth) + "x" + std::to_string(s.pictureHeight), nullptr);
+    std::vector<Picture> shown;
+    const std::string fullscreen = RunFrames(true, "", &shown);
+    ASSERT_EQ(shown.size(), 4u);
     constexpr int width = 512, height = 384;
+    const int pw = s.pictureWidth, ph = s.pictureHeight;
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE("frame " + std::to_string(k));
-        const auto a = FrameFile(windowed + "/frame-" + std::to_string(k) + ".rgba");
-        const auto b = FrameFile(fullscreen + "/frame-" + std::to_string(k) + ".rgba");
-        ASSERT_EQ(a.size(), size_t{width * height * 4});
-        ASSERT_EQ(b.size(), a.size());
-        // NOTE: the rasteriser rounds a shade one way or the other in a few pixels: GL counts
-        // the rows from the bottom and the driver its buffer from the top, and the two
-        // buffers are of different heights.
-        int differing = 0, most = 0;
-        for (size_t i = 0; i < a.size(); i += 4) {
-            int off = 0;
-            for (size_t c = 0; c < 3; ++c)
-                off = std::max(off, std::abs(a[i + c] - b[i + c]));
-            differing += off > 0;
-            most = std::max(most, off);
-        }
-        std::printf("frame %d: %d pixels of %d differ, by %d at most\n", k, differing,
-                    width * height, most);
-        EXPECT_LE(most, 1);
-        EXPECT_LE(differing, 200);
-    }
+        const auto drawn = FrameFile(reference + "/frame-" + std::to_string(k) + ".rgba");
+        const auto readBack = FrameFile(fullscreen + "/frame-" + std::to_string(k) + ".rgba");
+        ASSERT_EQ(drawn.size(), size_t(pw) * ph * 4);
+        ASSERT_EQ(readBack.size(), size_t{width * height * 4});
+        const Picture &p = shown[static_cast<size_t>(k)];
+        ASSERT_EQ(p.width, s.width);
+        ASSERT_EQ(p.height, s.height);
+        EXPECT_EQ(LitOutside(p, s), 0) << "black bars";
 
-    // The last frame as the screen shows it: each screen pixel is the frame's pixel under its
-    // centre, zoomed from the picture's corner; a pixel on a boundary of the zoom may take
-    // its neighbour's.
-    ASSERT_EQ(shown.width, s.width);
-    ASSERT_EQ(shown.height, s.height);
-    EXPECT_EQ(LitOutside(shown, s), 0) << "black bars";
-    const auto last = FrameFile(fullscreen + "/frame-3.rgba");
-    ASSERT_EQ(last.size(), size_t{width * height * 4});
-    int unlike = 0;
-    for (int y = s.y; y < s.y + s.pictureHeight; ++y) {
-        for (int x = s.x; x < s.x + s.pictureWidth; ++x) {
-            const int column = (2 * (x - s.x) + 1) * width / (2 * s.pictureWidth);
-            const int row =
-                (2 * (s.y + s.pictureHeight - 1 - y) + 1) * height / (2 * s.pictureHeight);
-            const size_t i = (static_cast<size_t>(row) * width + column) * 4;
-            const unsigned expected =
-                (unsigned{last[i]} << 16) | (unsigned{last[i + 1]} << 8) | unsigned{last[i + 2]};
-            unlike += shown.pixels[static_cast<size_t>(y) * shown.width + x] != expected;
+        // On the screen: the frame as drawn in the window of the picture's size, in its place.
+        Picture picture{pw, ph, std::vector<unsigned>(size_t(pw) * ph)};
+        int unlike = 0;
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                const unsigned v = p.pixels[static_cast<size_t>(s.y + y) * p.width + s.x + x];
+                picture.pixels[static_cast<size_t>(y) * pw + x] = v;
+                unlike += Unlike(v, FramePixel(drawn, pw, ph, x, y));
+            }
         }
+        // Read back by the program: its 512 x 384 pixels, each the screen's under its centre,
+        // counted from the bottom as GL counts.
+        int unlikeBack = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int column = (2 * x + 1) * pw / (2 * width);
+                const int row = ph - 1 - (2 * (height - 1 - y) + 1) * ph / (2 * height);
+                unlikeBack += Unlike(FramePixel(readBack, width, height, x, y),
+                                     FramePixel(drawn, pw, ph, column, row));
+            }
+        }
+        const double band = SoftBand(picture);
+        std::printf("frame %d: %d of %d pixels on the screen unlike the window's, %d of %d read "
+                    "back; soft band %.2f; drop lines %d pixels wide\n",
+                    k, unlike, pw * ph, unlikeBack, width * height, band, DropLineWidth(picture));
+        EXPECT_LE(unlike, pw * ph / 500);
+        EXPECT_LE(unlikeBack, width * height / 500);
+        EXPECT_LE(band, 1.0) << "the surface's border as sharp as the output's pixels";
+        // Aliased lines are drawn the rounded width thick: two pixels at 1.875 and at 2.
+        EXPECT_EQ(DropLineWidth(picture), 2) << "the drops one of the program's pixels thick";
     }
-    std::printf("shown zoomed: %d pixels of %d unlike the frame's\n", unlike,
-                s.pictureWidth * s.pictureHeight);
-    EXPECT_LE(unlike, s.pictureWidth * s.pictureHeight / 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, EmulatedFrames, ::testing::ValuesIn(screens), ScreenName);
 
 } // namespace

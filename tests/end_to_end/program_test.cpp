@@ -15,6 +15,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -430,6 +431,86 @@ TEST_F(ProgramTest, TwoHundredSwitchesLeaveNothingBehind) {
     EXPECT_LE(about200 - about50, 1024)
         << about50 << " KiB about the 50th switch, " << about200 << " about the 200th";
 #endif
+}
+
+// A D-Bus session bus of the test's own, with the address it listens at; ended with the test.
+struct SessionBus {
+    pid_t pid = -1;
+    std::string address;
+};
+
+SessionBus StartSessionBus() {
+    SessionBus bus;
+    int out[2] = {-1, -1};
+    if (pipe(out) != 0) return bus;
+    bus.pid = fork();
+    if (bus.pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
+               static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char c = 0;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        bus.address += c;
+    close(out[0]);
+    return bus;
+}
+
+// The unique names on the bus: one for each connection to it.
+int Connections(const SessionBus &bus) {
+    const CommandResult names = RunCommand({"dbus-send", "--bus=" + bus.address, "--print-reply",
+                                            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus.ListNames"},
+                                           patience);
+    int count = 0;
+    for (size_t at = names.output.find("\":"); at != std::string::npos;
+         at = names.output.find("\":", at + 1))
+        ++count;
+    return count;
+}
+
+// Where the session has no D-Bus bus (a bare X server), the program starts no daemon of its own
+// that outlives it, nor anything else: no process that carries the mark given to it is left
+// once it has ended. Where the session has one, the program uses it, and leaves it running.
+TEST_F(ProgramTest, LeavesNoProcessBehindWithOrWithoutASessionBus) {
+    char runtime[] = "/tmp/rainfield-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    const std::string mark = "RAINFIELD_TEST_MARK=" + std::to_string(getpid()) + "-bare";
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(
+        Start("1024x768x24", false,
+              {.environment = {{mark.substr(0, mark.find('=')), mark.substr(mark.find('=') + 1)},
+                               {"XDG_RUNTIME_DIR", runtime}},
+               .unset = {"DBUS_SESSION_BUS_ADDRESS"}}));
+    Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    DrawnPicture(display, window);
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_EQ(ProcessesMarked(mark), std::vector<pid_t>{}) << "processes left behind";
+    rmdir(runtime);
+
+    const SessionBus bus = StartSessionBus();
+    // Ended however the test goes on.
+    const struct Ender {
+        pid_t pid;
+        ~Ender() {
+            if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+        }
+    } ender{bus.pid};
+    ASSERT_FALSE(bus.address.empty()) << "dbus-daemon --session gave no address";
+    const int before = Connections(bus);
+    ForgetProgram(program);
+    program = StartProgram({.environment = {{"DBUS_SESSION_BUS_ADDRESS", bus.address}}});
+    window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    DrawnPicture(display, window);
+    EXPECT_GT(Connections(bus), before) << "the program connected to the session bus";
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    EXPECT_FALSE(RunsNoProgram(bus.pid)) << "the session bus's daemon still runs";
 }
 
 TEST(ProgramWithoutDisplay, SaysSoAndEndsWithOne) {

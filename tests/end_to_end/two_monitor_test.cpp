@@ -93,6 +93,15 @@ TEST_P(TwoMonitors, F1TwiceThenEscGivesTheLayoutBack) {
     window = SwitchWithF1(display, window);
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(LayoutBecomes(desktop)) << "while windowed";
+    // Made at (0, 0) in Win32's terms: on the primary output, wherever it lies on the screen.
+    int x = 0, y = 0, width = 0, height = 0, left = 0, top = 0, outputWidth = 0, outputHeight = 0;
+    WindowGeometry(display, window, x, y, width, height);
+    OutputGeometry(desktop, desktop.primary, left, top, outputWidth, outputHeight);
+    EXPECT_TRUE(x >= left && y >= top && x + width <= left + outputWidth &&
+                y + height <= top + outputHeight)
+        << "the window at " << x << ", " << y << ", " << width << " x " << height
+        << ", the primary output at " << left << ", " << top << ", " << outputWidth << " x "
+        << outputHeight;
     DrawnPicture(display, window);
     PressKey(display, window, "F1");
     ASSERT_TRUE(WaitUntilGone(display, window, patience));

@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -69,6 +70,63 @@ void StopLayer(LayerOnXvfb &started) {
     PlatformShutdown();
     StopXServer(started.server);
     started = LayerOnXvfb{};
+}
+
+// The picture's fit and the mappings through it: where the window's picture goes on an output,
+// where a viewport of the window's goes, how thick its lines are drawn, and which of the
+// window's pixels is under each of the output's (the pointer's way back).
+TEST(PictureFit, MapsTheWindowOntoTheOutputAndBack) {
+    struct Case {
+        int width, height, outputWidth, outputHeight;
+        PictureFit fit; // from the lower left
+        float lineWidth;
+    };
+    const Case cases[] = {{512, 384, 512, 384, {0, 0, 512, 384}, 1.0f},
+                          {512, 384, 1024, 768, {0, 0, 1024, 768}, 2.0f},
+                          {512, 384, 1280, 720, {160, 0, 960, 720}, 1.875f},
+                          {512, 384, 1920, 1080, {240, 0, 1440, 1080}, 2.8125f},
+                          {512, 384, 2560, 1440, {320, 0, 1920, 1440}, 3.75f},
+                          {512, 384, 800, 900, {0, 150, 800, 600}, 1.5625f},
+                          {500, 300, 1024, 768, {0, 77, 1024, 614}, 2.0473333f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " on " +
+                     std::to_string(c.outputWidth) + " x " + std::to_string(c.outputHeight));
+        const PictureFit fit = FitPicture(c.width, c.height, c.outputWidth, c.outputHeight);
+        EXPECT_EQ(std::vector<int>({fit.x, fit.y, fit.width, fit.height}),
+                  std::vector<int>({c.fit.x, c.fit.y, c.fit.width, c.fit.height}));
+        const PictureFit whole = RectangleOnOutput({0, 0, c.width, c.height}, c.width, c.height,
+                                                   c.outputWidth, c.outputHeight);
+        EXPECT_EQ(std::vector<int>({whole.x, whole.y, whole.width, whole.height}),
+                  std::vector<int>({fit.x, fit.y, fit.width, fit.height}));
+        EXPECT_NEAR(LineWidthOnOutput(c.width, c.height, c.outputWidth, c.outputHeight),
+                    c.lineWidth, 1e-5);
+        // Every pixel of the output: the window's pixel under it is one whose own rectangle on
+        // the output holds it, and the bars give the nearest of the window's edge pixels.
+        const int top = c.outputHeight - fit.y - fit.height;
+        int wrong = 0;
+        for (int oy = 0; oy < c.outputHeight; ++oy) {
+            for (int ox = 0; ox < c.outputWidth; ++ox) {
+                int x = -1, y = -1;
+                PointInPicture(ox, oy, c.width, c.height, c.outputWidth, c.outputHeight, x, y);
+                const PictureFit pixel = RectangleOnOutput({x, c.height - 1 - y, 1, 1}, c.width,
+                                                           c.height, c.outputWidth, c.outputHeight);
+                const int fromBottom = c.outputHeight - 1 - oy;
+                const bool inX = ox >= fit.x && ox < fit.x + fit.width;
+                const bool inY = oy >= top && oy < top + fit.height;
+                const bool holds =
+                    (!inX || (ox >= pixel.x && ox < pixel.x + pixel.width)) &&
+                    (!inY || (fromBottom >= pixel.y && fromBottom < pixel.y + pixel.height));
+                const bool edge = (inX || x == (ox < fit.x ? 0 : c.width - 1)) &&
+                                  (inY || y == (oy < top ? 0 : c.height - 1));
+                wrong += !(holds && edge && x >= 0 && x < c.width && y >= 0 && y < c.height);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "output pixels that map to a wrong window pixel";
+    }
+    // A quarter of the window, on the 1280 x 720 output: the upper right of the picture.
+    const PictureFit quarter = RectangleOnOutput({256, 192, 256, 192}, 512, 384, 1280, 720);
+    EXPECT_EQ(std::vector<int>({quarter.x, quarter.y, quarter.width, quarter.height}),
+              std::vector<int>({640, 360, 480, 360}));
 }
 
 // A size the screen has no mode for is emulated where its output can hold it; nothing is
@@ -174,8 +232,19 @@ void ClosePopup(ScaledPopup &popup) {
 constexpr unsigned lowerLeft = 0xFF0000, lowerRight = 0x00FF00, upperLeft = 0x0000FF,
                    upperRight = 0xFFFFFF;
 
+// Draws them as a program draws its frames: the window cleared, then geometry in its pixels
+// through the viewport it has, which the test sets once.
 void DrawQuarters(int width, int height) {
-    glEnable(GL_SCISSOR_TEST);
+    for (GLenum capability : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_2D})
+        glDisable(capability);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     const struct {
         int x, y;
         float r, g, b;
@@ -183,12 +252,19 @@ void DrawQuarters(int width, int height) {
                     {1, 0, 0.0f, 1.0f, 0.0f},
                     {0, 1, 0.0f, 0.0f, 1.0f},
                     {1, 1, 1.0f, 1.0f, 1.0f}};
+    glBegin(GL_QUADS);
     for (const auto &q : quarters) {
-        glScissor(q.x * width / 2, q.y * height / 2, width / 2, height / 2);
-        glClearColor(q.r, q.g, q.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(q.r, q.g, q.b);
+        const float left = static_cast<float>(q.x * width / 2);
+        const float bottom = static_cast<float>(q.y * height / 2);
+        const float right = left + static_cast<float>(width / 2);
+        const float top = bottom + static_cast<float>(height / 2);
+        glVertex2f(left, bottom);
+        glVertex2f(right, bottom);
+        glVertex2f(right, top);
+        glVertex2f(left, top);
     }
-    glDisable(GL_SCISSOR_TEST);
+    glEnd();
 }
 
 // A frame drawn as a program draws its frames, with its messages taken before it.
@@ -208,7 +284,7 @@ unsigned At(const Picture &p, int x, int y) {
 // black about it: each quarter's colour inside it, and black just outside its edges.
 bool ShowsQuartersIn(const Picture &p, int x, int y, int width, int height) {
     if (p.width < x + width || p.height < y + height) return false;
-    const int inset = 4; // the scaled picture's edge blends two texels
+    const int inset = 4; // clear of the rounding at the quarters' edges
     const bool quarters = At(p, x + inset, y + height - 1 - inset) == lowerLeft &&
                           At(p, x + width - 1 - inset, y + height - 1 - inset) == lowerRight &&
                           At(p, x + inset, y + inset) == upperLeft &&
@@ -318,6 +394,58 @@ TEST(DisplayMode, EmulatedModeShowsTheFrameScaledWithItsShape) {
         EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
         StopLayer(layerOn);
     }
+}
+
+// Whether any pixel of the picture is this colour.
+bool Shows(const Picture &p, unsigned colour) {
+    return std::find(p.pixels.begin(), p.pixels.end(), colour) != p.pixels.end();
+}
+
+// A window manager resizes a window while the program draws a frame (sway tiling it): that
+// frame, drawn for the size before, is not shown at the new size; the next, drawn once the
+// program has heard of the size, is shown whole.
+TEST(DisplayMode, AFrameOfTheSizeBeforeAResizeIsNotShown) {
+    LayerOnXvfb layerOn;
+    ASSERT_TRUE(StartLayerOn("1024x768x24", layerOn));
+    Display *observer = layerOn.observer;
+    toldSizes.clear();
+    ScaledPopup popup = OpenPopup(512, 384);
+    ASSERT_NE(popup.x11, 0u) << SDL_GetError();
+    Picture seen;
+    EXPECT_TRUE(WaitFor("the quarters in the 512 x 384 window", patience, [&] {
+        DrawFrame(popup, 512, 384);
+        seen = Capture(observer, popup.x11);
+        return ShowsQuartersIn(seen, 0, 0, 512, 384);
+    }));
+
+    // A frame begun at 512 x 384, in green; the window made larger before its swap.
+    glViewport(0, 0, 512, 384);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    XResizeWindow(observer, popup.x11, 800, 600);
+    XSync(observer, False);
+    EXPECT_TRUE(WaitFor("the server to make the window 800 x 600", patience,
+                        [&] { return IsSized(observer, popup.x11, 800, 600); }));
+    SwapBuffers(popup.deviceContext);
+    glFinish();
+    seen = Capture(observer, popup.x11);
+    EXPECT_FALSE(Shows(seen, 0x00FF00)) << "the frame of the size before shown";
+
+    // The next frames are drawn at the size the program is told of.
+    EXPECT_TRUE(WaitFor("the quarters over the whole 800 x 600 window", patience, [&] {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        const auto [width, height] = toldSizes.back();
+        glViewport(0, 0, width, height);
+        DrawQuarters(width, height);
+        SwapBuffers(popup.deviceContext);
+        seen = Capture(observer, popup.x11);
+        return ShowsQuartersIn(seen, 0, 0, 800, 600);
+    }));
+    EXPECT_EQ(toldSizes.back(), std::make_pair(800, 600));
+    ClosePopup(popup);
+    StopLayer(layerOn);
 }
 
 // Where the mode really changes (Xorg's dummy driver, 1024 x 768 with a 512 x 384 mode too).

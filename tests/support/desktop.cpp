@@ -297,6 +297,14 @@ Picture Capture(Display *display, Window window) {
                    });
 }
 
+bool HoldPointer(Display *display) {
+    const int grabbed = XGrabPointer(display, DefaultRootWindow(display), False,
+                                     PointerMotionMask | EnterWindowMask | LeaveWindowMask,
+                                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XSync(display, False);
+    return grabbed == GrabSuccess;
+}
+
 pid_t StartWindowManager(Display *display) {
     const pid_t pid = SpawnQuietly({"openbox", "--sm-disable"});
     if (pid < 0) return -1;

@@ -59,8 +59,13 @@ void ScreenSize(Display *display, int &width, int &height);
 // What the window shows now.
 Picture Capture(Display *display, Window window);
 // Puts the pointer over the window and waits until the cursor shown there is blank (hidden)
-// or visible.
+// or visible, as XFixes tells what the screen shows.
 ::testing::AssertionResult CursorBecomes(Display *display, Window window, bool hidden);
+// Takes the pointer for the test's connection (an active grab on the root, the cursor left to
+// the windows), so that no program sees it move or cross into a window: CursorBecomes then
+// reads the cursor a window has before any pointer event reaches it, as a compositor that tells
+// a window of the pointer only once the mouse moves (KWin) shows it. False if it cannot.
+bool HoldPointer(Display *display);
 // Starts a window manager (openbox) on the display and waits until it manages the screen;
 // -1 if it cannot. And ends it.
 pid_t StartWindowManager(Display *display);

@@ -47,6 +47,8 @@ Program StartProgram(const Launch &launch) {
         dup2(errorFd, 2);
         for (const auto &[name, value] : launch.environment)
             setenv(name.c_str(), value.c_str(), 1);
+        for (const std::string &name : launch.unset)
+            unsetenv(name.c_str());
         if (built) {
             setenv("RAINFIELD_MSGBOX_LOG", boxTemplate, 1);
             setenv("LD_PRELOAD", RAINFIELD_SPY, 1);
@@ -159,4 +161,21 @@ bool RunsNoProgram(pid_t pid) {
 
 bool ProcessEnded(pid_t pid) {
     return waitpid(pid, nullptr, WNOHANG) == pid || RunsNoProgram(pid);
+}
+
+std::vector<pid_t> ProcessesMarked(const std::string &mark) {
+    std::vector<pid_t> marked;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(in, variable, '\0')) {
+            if (variable == mark && !RunsNoProgram(std::stoi(name))) {
+                marked.push_back(std::stoi(name));
+                break;
+            }
+        }
+    }
+    return marked;
 }

@@ -23,8 +23,9 @@ struct Launch {
     // Windows program (.exe) runs under Wine, in winePrefix.
     std::string binary = {};
     std::string winePrefix = {};
-    // Added to the test's own environment.
+    // Added to the test's own environment; and taken out of it.
     std::vector<std::pair<std::string, std::string>> environment = {};
+    std::vector<std::string> unset = {};
     // As a shell starts a job: in a process group of its own. A crash is left to end it by
     // its signal (a sanitizer would turn it into an exit), and it leaves no core file.
     bool asJob = false;
@@ -52,6 +53,9 @@ pid_t ChildRunning(pid_t parent, const std::string &program);
 // Whether the process runs no program any more: on its way out, a zombie that its parent has
 // not reaped yet, or gone.
 bool RunsNoProgram(pid_t pid);
+// The processes whose environment holds this NAME=value: a mark given to a program, which
+// every process it starts inherits.
+std::vector<pid_t> ProcessesMarked(const std::string &mark);
 // Whether the process has ended: reaped here (where a subreaper's adopted orphans come), or
 // running no program.
 bool ProcessEnded(pid_t pid);

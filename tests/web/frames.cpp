@@ -9,9 +9,12 @@
 // the web to the page (WebPage.captures). At the end it prints the frame rates it saw, filled
 // (frames 20 to 120) and in wireframe (120 to 160), for the benchmark.
 // On Linux, with RAINFIELD_FRAMES_FULLSCREEN set the start question is answered Yes; with
-// RAINFIELD_FRAMES_HOLD set the last frame kept stays on the screen, once it is there, until
-// the test has looked: the program writes RAINFIELD_FRAMES_DIR/held and waits (a minute at
-// most) for RAINFIELD_FRAMES_DIR/release.
+// RAINFIELD_FRAMES_HOLD set each frame kept stays on the screen, once it is there, until the
+// test has looked: the program writes RAINFIELD_FRAMES_DIR/held-<k> and waits (a minute at
+// most) for RAINFIELD_FRAMES_DIR/release-<k>. With RAINFIELD_FRAMES_SIZE set to W x H
+// ("960x720") the window is that size, its viewport too, its lines as thick as W / 512 of its
+// pixels: the frames the emulated fullscreen should draw on an output whose picture is that
+// size; those frames are kept at that size.
 #include "render.h"
 #include "surface.h"
 #include "win32.h"
@@ -49,7 +52,11 @@ namespace {
 constexpr int width = 512, height = 384;
 constexpr std::array<int, 4> keptFrames = {120, 160, 200, 240};
 constexpr int rainFrom = 60;
-std::array<unsigned char, width * height * 4> pixels{};
+// The largest window RAINFIELD_FRAMES_SIZE may ask for.
+constexpr int widest = 1920, tallest = 1440;
+std::array<unsigned char, widest * tallest * 4> pixels{};
+// The window's size: the program's own unless RAINFIELD_FRAMES_SIZE gives another.
+int windowWidth = width, windowHeight = height;
 std::size_t kept = 0;
 unsigned generator = 1;
 std::chrono::steady_clock::time_point at20{}, at120{};
@@ -69,10 +76,11 @@ bool FramesPath(const char *name, std::array<char, 4096> &path) {
 #endif
 
 void Keep(std::size_t k) {
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const std::size_t size = static_cast<std::size_t>(windowWidth) * windowHeight * 4;
 #ifdef __EMSCRIPTEN__
     (void)k;
-    FramesKeep(pixels.data(), static_cast<int>(pixels.size()));
+    FramesKeep(pixels.data(), static_cast<int>(size));
 #else
     std::array<char, 32> name{};
     std::snprintf(name.data(), name.size(), "frame-%zu.rgba", k);
@@ -83,16 +91,19 @@ void Keep(std::size_t k) {
         std::perror(path.data());
         return;
     }
-    std::fwrite(pixels.data(), 1, pixels.size(), f);
+    std::fwrite(pixels.data(), 1, size, f);
     std::fclose(f);
 #endif
 }
 
 #ifndef __EMSCRIPTEN__
-void HoldLastFrame() {
+void HoldFrame(std::size_t k) {
     std::array<char, 4096> held{}, release{};
-    if (!std::getenv("RAINFIELD_FRAMES_HOLD") || !FramesPath("held", held) ||
-        !FramesPath("release", release))
+    std::array<char, 32> heldName{}, releaseName{};
+    std::snprintf(heldName.data(), heldName.size(), "held-%zu", k);
+    std::snprintf(releaseName.data(), releaseName.size(), "release-%zu", k);
+    if (!std::getenv("RAINFIELD_FRAMES_HOLD") || !FramesPath(heldName.data(), held) ||
+        !FramesPath(releaseName.data(), release))
         return;
     glFinish();
     if (std::FILE *f = std::fopen(held.data(), "w")) std::fclose(f);
@@ -136,6 +147,31 @@ time_t SameTime(time_t *out) noexcept {
 
 } // namespace std
 
+HWND FramesCreateWindowExA(DWORD exStyle, const char *className, const char *title, DWORD style,
+                           int x, int y, int outerWidth, int outerHeight, HWND parent, HMENU menu,
+                           HINSTANCE instance, void *parameter) {
+#ifndef __EMSCRIPTEN__
+    int w = 0, h = 0;
+    if (const char *size = std::getenv("RAINFIELD_FRAMES_SIZE");
+        size && !(style & WS_POPUP) && std::sscanf(size, "%dx%d", &w, &h) == 2 && w >= width &&
+        w <= widest && h >= height && h <= tallest) {
+        outerWidth += w - width;
+        outerHeight += h - height;
+        windowWidth = w;
+        windowHeight = h;
+    }
+#endif
+    return CreateWindowExA(exStyle, className, title, style, x, y, outerWidth, outerHeight, parent,
+                           menu, instance, parameter);
+}
+
+void FramesResizeView(int, int) {
+    ResizeView(windowWidth, windowHeight);
+#ifndef __EMSCRIPTEN__
+    if (windowWidth != width) glLineWidth(static_cast<float>(windowWidth) / width);
+#endif
+}
+
 int WINAPI FramesMessageBoxA(HWND owner, const char *text, const char *caption, UINT style) {
     if (caption && std::strcmp(caption, "Start FullScreen?") == 0)
         return std::getenv("RAINFIELD_FRAMES_FULLSCREEN") ? IDYES : IDNO;
@@ -163,7 +199,7 @@ BOOL WINAPI FramesSwapBuffers(HDC deviceContext) {
     if (frameCount >= rainFrom && frameCount % 2 == 0) PlaceRandomDrop();
     const BOOL swapped = SwapBuffers(deviceContext);
 #ifndef __EMSCRIPTEN__
-    if (kept == keptFrames.size() && frameCount == keptFrames.back()) HoldLastFrame();
+    if (kept > 0 && frameCount == keptFrames[kept - 1]) HoldFrame(kept - 1);
 #endif
     return swapped;
 }
