@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,55 @@ TEST_F(ProgramTest, NormalModesChangeTheShading) {
     PressKey(display, window, "F8");
     EXPECT_TRUE(Shows(display, window, "per-cell shading after F8", Shaded));
     StopRain(rain);
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+}
+
+TEST_F(ProgramTest, AClickAndADragOnTheWaterSplashWhereTheyPoint) {
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
+    const Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    DrawnPicture(display, window);
+    // The surface is still calm this soon after the start, and a raindrop rarely lands so
+    // near: the steps of shading around the point come from the splash.
+    constexpr int half = 16;
+    double x = 0.0, y = 0.0;
+    const auto calmAt = [&](int px, int py) {
+        return StepsAround(Capture(display, window), px, py, half, x, y);
+    };
+    const double calm = calmAt(256, 220);
+    PointerTo(display, window, 256, 220);
+    HoldButton(display, true);
+    Pause(0.1);
+    HoldButton(display, false);
+    EXPECT_TRUE(Shows(display, window, "a splash where the click was", [&](const Picture &p) {
+        return StepsAround(p, 256, 220, half, x, y) > calm + 2000.0;
+    }));
+    EXPECT_LE(std::hypot(x - 256, y - 220), 5.0) << "the splash centred at " << x << "," << y;
+
+    // A drag across the water, slowly enough for a frame at every step: a trail along it.
+    const int trail[] = {200, 255, 310};
+    double calmOnTrail[3] = {};
+    for (int i = 0; i < 3; ++i)
+        calmOnTrail[i] = calmAt(trail[i], 270);
+    PointerTo(display, window, 180, 270);
+    HoldButton(display, true);
+    for (int px = 180; px <= 330; px += 6) {
+        PointerTo(display, window, px, 270);
+        Pause(0.03);
+    }
+    HoldButton(display, false);
+    // The first of them may have calmed down again by the time the last one shows.
+    bool splashed[3] = {};
+    EXPECT_TRUE(Shows(display, window, "a splash at each of three points on the drag's way",
+                      [&](const Picture &p) {
+                          for (int i = 0; i < 3; ++i)
+                              splashed[i] |= StepsAround(p, trail[i], 270, half, x, y) >
+                                             calmOnTrail[i] + 2000.0;
+                          return splashed[0] && splashed[1] && splashed[2];
+                      }))
+        << "splashed: " << splashed[0] << splashed[1] << splashed[2];
+
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }

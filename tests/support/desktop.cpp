@@ -436,3 +436,15 @@ Window WaitForDrawnWindow(Display *display, const std::string &title) {
     if (!shown) shown << " (it is " << w << " x " << h << ")";
     return shown;
 }
+
+void PointerTo(Display *display, Window window, int x, int y) {
+    int left = 0, top = 0, width = 0, height = 0;
+    WindowGeometry(display, window, left, top, width, height);
+    XTestFakeMotionEvent(display, DefaultScreen(display), left + x, top + y, 0);
+    XSync(display, False);
+}
+
+void HoldButton(Display *display, bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, 0);
+    XSync(display, False);
+}
