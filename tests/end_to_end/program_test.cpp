@@ -140,19 +140,11 @@ TEST_F(ProgramTest, AClickAndADragOnTheWaterSplashWhereTheyPoint) {
     // The surface is still calm this soon after the start, and a raindrop rarely lands so
     // near: the steps of shading around the point come from the splash.
     constexpr int half = 16;
-    double x = 0.0, y = 0.0;
+    double x = 0.0, y = 0.0; // unused: the trail's splashes overlap
     const auto calmAt = [&](int px, int py) {
         return StepsAround(Capture(display, window), px, py, half, x, y);
     };
-    const double calm = calmAt(256, 220);
-    PointerTo(display, window, 256, 220);
-    HoldButton(display, true);
-    Pause(0.1);
-    HoldButton(display, false);
-    EXPECT_TRUE(Shows(display, window, "a splash where the click was", [&](const Picture &p) {
-        return StepsAround(p, 256, 220, half, x, y) > calm + 2000.0;
-    }));
-    EXPECT_LE(std::hypot(x - 256, y - 220), 5.0) << "the splash centred at " << x << "," << y;
+    EXPECT_TRUE(ClickSplashesThere(display, window, 256, 220));
 
     // A drag across the water, slowly enough for a frame at every step: a trail along it.
     const int trail[] = {200, 255, 310};
