@@ -214,6 +214,88 @@ async function WaitForLast(page, what, condition) {
   });
 }
 
+// The pointer on the water. The steps of shading in the square of the given half-width around
+// a point of a picture (RGBA, from the top left), where a splash on a calm surface makes sharp
+// ones, and the place they centre on.
+function StepsAround(p, x, y, half) {
+  const at = (c, r) => {
+    const i = (r * p.width + c) * 4;
+    return p.data[i] + p.data[i + 1] + p.data[i + 2];
+  };
+  let sum = 0, sx = 0, sy = 0;
+  for (let r = Math.max(Math.round(y - half), 0); r <= y + half && r + 1 < p.height; ++r) {
+    for (let c = Math.max(Math.round(x - half), 0); c <= x + half && c + 1 < p.width; ++c) {
+      const step = Math.abs(at(c + 1, r) - at(c, r)) + Math.abs(at(c, r + 1) - at(c, r));
+      sum += step;
+      sx += step * (c + 0.5);
+      sy += step * (r + 0.5);
+    }
+  }
+  return { sum, x: sum ? sx / sum : x, y: sum ? sy / sum : y };
+}
+
+// Where a point of the program's window (its client pixels) lies on the page and in the
+// canvas's buffer.
+async function WindowPoint(page, x, y) {
+  const s = await Shown(page);
+  const toPage = s.boxWidth / 512, toBuffer = s.width / 512;
+  return { pageX: s.boxLeft + (x + 0.5) * toPage, pageY: s.boxTop + (y + 0.5) * toPage,
+           bufferX: (x + 0.5) * toBuffer, bufferY: (y + 0.5) * toBuffer, toBuffer };
+}
+
+// Presses at a point of the window (Press, given the point on the page) and waits for the
+// splash: it shows there before it shows anywhere 40 window pixels around, and centred within
+// 5 of them.
+async function SplashesThere(page, x, y, Press) {
+  const w = await WindowPoint(page, x, y);
+  const k = w.toBuffer;
+  const places = [[w.bufferX, w.bufferY]];
+  for (let i = 0; i < 8; ++i) {
+    places.push([w.bufferX + 40 * k * Math.cos(i * Math.PI / 4),
+                 w.bufferY + 40 * k * Math.sin(i * Math.PI / 4)]);
+  }
+  const before = await FramePicture(page);
+  const calm = places.map(([px, py]) => StepsAround(before, px, py, 16 * k).sum);
+  await Press(w.pageX, w.pageY);
+  let first = -1, centre = null;
+  await h.WaitFor(`a splash near ${x},${y}`, async () => {
+    const p = await FramePicture(page);
+    first = places.findIndex(([px, py], i) => StepsAround(p, px, py, 16 * k).sum >
+                                              calm[i] + 2000 * k);
+    if (first >= 0) centre = StepsAround(p, w.bufferX, w.bufferY, 16 * k);
+    return first >= 0;
+  });
+  Check(first === 0, `the splash shown first at ${x},${y}, not near ` +
+        `${(places[first][0] / k).toFixed(0)},${(places[first][1] / k).toFixed(0)}`);
+  const off = Math.hypot(centre.x - w.bufferX, centre.y - w.bufferY) / k;
+  Check(off <= 5, `the splash centred within 5 pixels of ${x},${y}, not ${off.toFixed(1)}`);
+}
+
+const Click = (page) => async (x, y) => {
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await Sleep(100);
+  await page.mouse.up();
+};
+const Tap = (page) => async (x, y) => {
+  const touch = await page.touchscreen.touchStart(x, y);
+  await Sleep(100);
+  await touch.end();
+};
+// A finger's drag along the window's row y from x0 to x1, a frame's time at each step.
+async function TouchDrag(page, x0, x1, y) {
+  const from = await WindowPoint(page, x0, y), to = await WindowPoint(page, x1, y);
+  const touch = await page.touchscreen.touchStart(from.pageX, from.pageY);
+  for (let i = 1; i <= 20; ++i) {
+    await touch.move(from.pageX + (to.pageX - from.pageX) * i / 20, from.pageY);
+    await Sleep(30);
+  }
+  await touch.end();
+}
+// Whether the fullscreen strip of keys shows.
+const StripShown = (page) => page.evaluate(() =>
+  getComputedStyle(document.getElementById('keys')).display !== 'none');
+
 const cases = [
   { name: 'the start question, with its own caption, text and buttons, before any window',
     async run(page, browser) {
@@ -677,6 +759,56 @@ const cases = [
             `no context dropped by the browser, not ${page.warnings.length}: ${page.warnings[0]}`);
       const share = SurfaceShare(await h.CanvasPixels(page));
       Check(share > 0.1, `the surface still drawn, not ${share}`);
+    } },
+  { name: 'a click, a tap and a finger\'s drag on the water splash where they point',
+    view: { width: 1024, height: 768, hasTouch: true },
+    async run(page) {
+      await Start(page, 'Escape');
+      const touchAction = await page.evaluate(() =>
+        getComputedStyle(document.querySelector('#screen canvas')).touchAction);
+      Check(touchAction === 'none', `the canvas's touch-action none, not ${touchAction}`);
+      await SplashesThere(page, 256, 220, Click(page));
+      await SplashesThere(page, 200, 170, Tap(page));
+      // The drag's trail: a splash at each of three points on its way, some time in it.
+      const trail = [200, 255, 310], y = 270;
+      const at = await Promise.all(trail.map((x) => WindowPoint(page, x, y)));
+      const before = await FramePicture(page);
+      const calm = at.map((w) => StepsAround(before, w.bufferX, w.bufferY, 16).sum);
+      await TouchDrag(page, 180, 330, y);
+      const splashed = trail.map(() => false);
+      await h.WaitFor('a splash at each of three points on the drag\'s way', async () => {
+        const p = await FramePicture(page);
+        at.forEach((w, i) => {
+          splashed[i] ||= StepsAround(p, w.bufferX, w.bufferY, 16).sum > calm[i] + 2000;
+        });
+        return splashed.every((x) => x);
+      });
+      Check(SurfaceShare(await h.CanvasPixels(page)) > 0.1, 'the surface still drawn');
+    } },
+
+  { name: 'in fullscreen a tap on the water splashes there; the black around it or the handle ' +
+          'shows and hides the strip',
+    view: { width: 1280, height: 720, hasTouch: true },
+    async run(page) {
+      await Start(page, 'Enter');
+      await WaitForShown(page, 'fullscreen, the picture 960 x 720 in the middle',
+                         (s) => s.fullscreen === 'screen' && s.boxWidth === 960 &&
+                                s.width === 960);
+      await h.WaitForFrames(page, 5);
+      Check(!(await StripShown(page)), 'the strip hidden at first');
+      // Off the middle, where the black beside the picture moves the point if left in.
+      await SplashesThere(page, 140, 225, Tap(page));
+      Check(!(await StripShown(page)), 'the strip still hidden after the tap on the water');
+      // The black beside the picture, left of its 160 pixels' margin.
+      await Tap(page)(60, 360);
+      await h.WaitFor('the strip shown by a tap on the black', () => StripShown(page));
+      await Tap(page)(60, 360);
+      await h.WaitFor('the strip hidden by the next', async () => !(await StripShown(page)));
+      const handle = await (await page.$('#keys-handle')).boundingBox();
+      Check(handle && handle.width >= 44 && handle.height >= 44, 'a handle of 44 pixels or more');
+      await Tap(page)(handle.x + handle.width / 2, handle.y + handle.height / 2);
+      await h.WaitFor('the strip shown by the handle', () => StripShown(page));
+      await page.screenshot({ path: `${outDir}/fullscreen-strip.png` });
     } },
 ];
 
