@@ -585,11 +585,14 @@ const cases = [
       let s = await WaitForShown(page, 'the fullscreen window',
                                  (s) => s.fullscreen === 'screen' && s.shown === 1);
       Check(s.title === 'Drissa v1.1', `the title Drissa v1.1, not ${s.title}`);
-      // In fullscreen the strip is hidden over the picture, shown by a tap on it.
+      // In fullscreen the strip is hidden over the picture, shown by a tap on the handle: this
+      // 4:3 screen leaves no black around the picture, and a tap on it is the program's.
       const hidden = await Layout(page);
       Check(!hidden.strip || hidden.strip.width === 0, 'the strip out of the way in fullscreen');
-      await page.touchscreen.tap(s.viewWidth / 2, s.viewHeight / 3);
-      await h.WaitFor('the strip shown by a tap', async () => (await Layout(page)).strip?.width > 0);
+      const handle = await (await page.$('#keys-handle')).boundingBox();
+      await page.touchscreen.tap(handle.x + handle.width / 2, handle.y + handle.height / 2);
+      await h.WaitFor('the strip shown by a tap on the handle',
+                      async () => (await Layout(page)).strip?.width > 0);
       const shown = await Layout(page);
       Check(shown.keys.every((k) => Within(k, shown.view) && k.height >= 44),
             'every key within the screen and 44 px tall');
