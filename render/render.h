@@ -48,7 +48,10 @@ void ResizeView(int width, int height);
 // was last given) meets the surface in the frame on the screen, the last one drawn (the swing
 // of frameCount - 1): the grid point nearest to where its ray meets the plane of the grid,
 // into row and column. False where the ray misses the surface: the black around it. Reads
-// no GL state; the surface's heights are left out, as the picture's stay well within a cell.
+// no GL state. The surface's heights are left out: seen from the camera's 21 degrees above
+// the grid, a height h moves a point by some 2.6 h cells, and under the rain 99 points in
+// 100 stand below 0.23, so the plane lands within a cell of the drawn field but next to a
+// fresh splash.
 [[nodiscard]] bool PickSurfacePoint(int x, int y, int &row, int &column);
 // The same for a given size and swing angle, in degrees.
 [[nodiscard]] bool PickSurfacePointAt(int x, int y, int width, int height, int swing, int &row,
