@@ -716,6 +716,9 @@ const cases = [
         getComputedStyle(document.querySelector('#screen canvas')).touchAction);
       Check(touchAction === 'none', `the canvas's touch-action none, not ${touchAction}`);
       await SplashesThere(page, 256, 220, Click(page));
+      // The picture of it, some frames on (docs/splash.png is one).
+      await h.WaitForFrames(page, 10);
+      await (await page.$('#screen canvas')).screenshot({ path: `${outDir}/splash.png` });
       await SplashesThere(page, 200, 170, Tap(page));
       // The drag's trail: a splash at each of three points on its way, some time in it.
       const trail = [200, 255, 310], y = 270;
