@@ -146,7 +146,8 @@ TEST_F(ProgramTest, AClickAndADragOnTheWaterSplashWhereTheyPoint) {
     };
     EXPECT_TRUE(ClickSplashesThere(display, window, 256, 220));
 
-    // A drag across the water, slowly enough for a frame at every step: a trail along it.
+    // A drag across the water, each step drawn before the next (two new pictures after it, so
+    // that the program has read it): a trail along it.
     const int trail[] = {200, 255, 310};
     double calmOnTrail[3] = {};
     for (int i = 0; i < 3; ++i)
@@ -155,7 +156,11 @@ TEST_F(ProgramTest, AClickAndADragOnTheWaterSplashWhereTheyPoint) {
     HoldButton(display, true);
     for (int px = 180; px <= 330; px += 6) {
         PointerTo(display, window, px, 270);
-        Pause(0.03);
+        for (int shown = 0; shown < 2; ++shown) {
+            const Picture last = Capture(display, window);
+            ASSERT_TRUE(Shows(display, window, "a new frame after a step of the drag",
+                              [&](const Picture &p) { return p.pixels != last.pixels; }));
+        }
     }
     HoldButton(display, false);
     // The first of them may have calmed down again by the time the last one shows.

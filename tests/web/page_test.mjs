@@ -227,13 +227,14 @@ const Tap = (page) => async (x, y) => {
   await Sleep(100);
   await touch.end();
 };
-// A finger's drag along the window's row y from x0 to x1, a frame's time at each step.
+// A finger's drag along the window's row y from x0 to x1, in steps of some 7 pixels, each
+// taken by the program before the next: two frames drawn after it.
 async function TouchDrag(page, x0, x1, y) {
   const from = await WindowPoint(page, x0, y), to = await WindowPoint(page, x1, y);
   const touch = await page.touchscreen.touchStart(from.pageX, from.pageY);
   for (let i = 1; i <= 20; ++i) {
     await touch.move(from.pageX + (to.pageX - from.pageX) * i / 20, from.pageY);
-    await Sleep(30);
+    await h.WaitForFrames(page, 2, 'two frames after a step of the drag');
   }
   await touch.end();
 }
