@@ -5,14 +5,18 @@
 // On the web, the GL 1.1 subset's own headers (platform/web/gl11/include/GL/).
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <numbers>
 
 const std::array<float, 4> lightAmbient = {0.1f, 0.2f, 0.3f, 1.0f};
 const std::array<float, 4> lightDiffuse = {0.4f, 0.8f, 1.0f, 1.0f};
 const std::array<float, 4> lightPosition = {50.0f, 50.0f, 50.0f, 1.0f};
 
 std::int32_t frameCount = 0;
+int viewWidth = 0;
+int viewHeight = 0;
 bool smoothNormals = true; // a normal for every corner of every cell, averaged from four slopes
 bool faceNormals = true;   // with smoothNormals off: one normal per cell, corner 3's
 
@@ -58,10 +62,13 @@ void CornerPoint(int row, int column, int corner, int &pointRow, int &pointColum
 
 void ResizeView(int width, int height) {
     if (height == 0) height = 1;
+    viewWidth = width;
+    viewHeight = height;
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1000.0);
+    gluPerspective(viewFieldOfView, static_cast<double>(width) / static_cast<double>(height),
+                   viewNear, viewFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -96,7 +103,8 @@ bool RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
     glLoadIdentity();
-    gluLookAt(100.0, 55.0, 100.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gluLookAt(viewEye.x, viewEye.y, viewEye.z, viewCentre.x, viewCentre.y, viewCentre.z, viewUp.x,
+              viewUp.y, viewUp.z);
     ExchangeHeightGrids();
     glRotatef(static_cast<float>(SwingAngle(frameCount)), 0.0f, 1.0f, 0.0f);
     DrawSurface();
@@ -107,6 +115,63 @@ bool RenderFrame() {
     // Wraps in two's complement: unsigned arithmetic, converted back.
     frameCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) + 1u);
     return true;
+}
+
+namespace {
+
+ViewPoint Difference(const ViewPoint &a, const ViewPoint &b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+ViewPoint Cross(const ViewPoint &a, const ViewPoint &b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+ViewPoint Normalised(const ViewPoint &a) {
+    const double length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return {a.x / length, a.y / length, a.z / length};
+}
+// The inverse of glRotatef(angle, 0, 1, 0): from the eye's world into the grid's.
+ViewPoint UnSwung(const ViewPoint &a, double angle) {
+    const double radians = angle * std::numbers::pi / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    return {a.x * c - a.z * s, a.y, a.x * s + a.z * c};
+}
+
+} // namespace
+
+bool PickSurfacePointAt(int x, int y, int width, int height, int swing, int &row, int &column) {
+    if (width < 1 || height < 1) return false;
+    // The pixel's centre in normalised device coordinates; the client's y runs down, GL's up.
+    const double ndcX = 2.0 * (x + 0.5) / width - 1.0;
+    const double ndcY = 1.0 - 2.0 * (y + 0.5) / height;
+    // Through gluPerspective's projection to a direction in the eye's coordinates (z = -1).
+    const double f = 1.0 / std::tan(viewFieldOfView * std::numbers::pi / 360.0);
+    const double aspect = static_cast<double>(width) / static_cast<double>(height);
+    const double eyeX = ndcX * aspect / f, eyeY = ndcY / f;
+    // Through gluLookAt's camera: its side, up and forward axes.
+    const ViewPoint forward = Normalised(Difference(viewCentre, viewEye));
+    const ViewPoint side = Normalised(Cross(forward, viewUp));
+    const ViewPoint up = Cross(side, forward);
+    const ViewPoint direction = {eyeX * side.x + eyeY * up.x + forward.x,
+                                 eyeX * side.y + eyeY * up.y + forward.y,
+                                 eyeX * side.z + eyeY * up.z + forward.z};
+    // And through the swing, to the grid's own coordinates, where it lies in the plane y = 0.
+    const ViewPoint origin = UnSwung(viewEye, swing);
+    const ViewPoint ray = UnSwung(direction, swing);
+    if (ray.y >= 0.0) return false;
+    const double t = -origin.y / ray.y;
+    // Point [r][c] stands at x = r - 50, z = c - 50, and the cells span points 0 to 99.
+    const double r = origin.x + t * ray.x + 50.0;
+    const double c = origin.z + t * ray.z + 50.0;
+    if (r < 0.0 || r > gridSize - 1.0 || c < 0.0 || c > gridSize - 1.0) return false;
+    row = static_cast<int>(std::lround(r));
+    column = static_cast<int>(std::lround(c));
+    return true;
+}
+
+bool PickSurfacePoint(int x, int y, int &row, int &column) {
+    // The counter has moved on since the frame on the screen was drawn.
+    const auto shown = static_cast<std::int32_t>(static_cast<std::uint32_t>(frameCount) - 1u);
+    return PickSurfacePointAt(x, y, viewWidth, viewHeight, SwingAngle(shown), row, column);
 }
 
 // The slope across the cell's diagonal, from its corner (row + 1, column) to its corner

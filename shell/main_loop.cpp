@@ -19,6 +19,19 @@ bool TakeKey(WPARAM key) {
     return true;
 }
 
+// Before a frame: the point pressed or dragged to since the last, splashed if it is on the
+// water and not the point this press splashed last. Holding still splashes nothing more.
+void SplashWherePointed() {
+    if (!pointerInput.waiting) return;
+    pointerInput.waiting = false;
+    int row = 0, column = 0;
+    if (!PickSurfacePoint(pointerInput.x, pointerInput.y, row, column)) return;
+    if (row == pointerInput.row && column == pointerInput.column) return;
+    pointerInput.row = row;
+    pointerInput.column = column;
+    PointerSplash(row, column);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, char *, int) {
@@ -40,6 +53,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, char *, int) {
             continue;
         }
 
+        if (windowActive) SplashWherePointed();
         // The frame is drawn before Esc is tested, but a frame that ends the loop is never
         // shown. While minimised no frame is drawn, yet the buffers are still swapped.
         if ((windowActive && !RenderFrame()) || keyDown[VK_ESCAPE]) {

@@ -1,5 +1,5 @@
 // The application shell: the display window with its OpenGL context, the window procedure
-// that feeds keys and the minimised state to the main loop, and the main loop itself.
+// that feeds keys, the pointer and the minimised state to the main loop, and the main loop itself.
 #pragma once
 
 #include "win32.h"
@@ -9,6 +9,15 @@
 extern std::array<bool, 256> keyDown; // held keys, by virtual-key code
 extern bool windowActive;             // not minimised; focus elsewhere leaves it true
 extern bool fullscreenMode;
+
+// The pointer as the window procedure last heard of it (the left button, a pen or a finger),
+// for the splash the main loop makes before each frame.
+struct PointerInput {
+    bool waiting = false;      // pressed or dragged to (x, y) since the loop last looked
+    int x = 0, y = 0;          // in the client area, y down
+    int row = -1, column = -1; // the point this press splashed last, -1 before the first
+};
+extern PointerInput pointerInput;
 
 extern HINSTANCE appInstance;
 extern HWND windowHandle;

@@ -14,6 +14,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// GET_X_LPARAM and GET_Y_LPARAM, for the pointer's messages.
+#include <windowsx.h>
 
 #else
 
@@ -65,6 +67,13 @@ constexpr WORD LOWORD(std::uintptr_t v) {
 }
 constexpr WORD HIWORD(std::uintptr_t v) {
     return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+// The client coordinates a pointer message packs into lParam, each a signed 16 bits.
+constexpr int GET_X_LPARAM(LPARAM v) {
+    return static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(v)));
+}
+constexpr int GET_Y_LPARAM(LPARAM v) {
+    return static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(v)));
 }
 constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
     return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
@@ -144,7 +153,10 @@ inline constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002,
                       WM_SHOWWINDOW = 0x0018, WM_NCCREATE = 0x0081, WM_NCDESTROY = 0x0082,
                       WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
                       WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105, WM_SYSCHAR = 0x0106,
-                      WM_SYSCOMMAND = 0x0112;
+                      WM_SYSCOMMAND = 0x0112, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201,
+                      WM_LBUTTONUP = 0x0202;
+// The pointer messages' wParam: the left button is down.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
 inline constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020,
                         SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060, SC_RESTORE = 0xF120,
                         SC_SCREENSAVE = 0xF140, SC_MONITORPOWER = 0xF170;

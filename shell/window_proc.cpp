@@ -5,6 +5,7 @@
 std::array<bool, 256> keyDown{};
 // True unless the window is minimised: it stays true when the focus goes to another program.
 bool windowActive = true;
+PointerInput pointerInput{};
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -25,6 +26,23 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_KEYUP:
         if (wParam < keyDown.size()) keyDown[wParam] = false;
+        return 0;
+    case WM_LBUTTONDOWN:
+        // A new press splashes even where the last one did.
+        pointerInput = {true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), -1, -1};
+        return 0;
+    case WM_MOUSEMOVE:
+        // Only a drag counts; the latest point stands, so a fast one gives a frame one splash.
+        // Windows also sends a move where the pointer has not moved; held still, it does nothing.
+        if ((wParam & MK_LBUTTON) == 0) return DefWindowProcA(window, message, wParam, lParam);
+        if (GET_X_LPARAM(lParam) == pointerInput.x && GET_Y_LPARAM(lParam) == pointerInput.y)
+            return 0;
+        pointerInput.waiting = true;
+        pointerInput.x = GET_X_LPARAM(lParam);
+        pointerInput.y = GET_Y_LPARAM(lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        // A press and its release between two frames still splash at the next.
         return 0;
     case WM_SIZE:
         ResizeView(LOWORD(static_cast<std::uintptr_t>(lParam)),

@@ -60,6 +60,19 @@ void Splash(int row, int column) {
     }
 }
 
+void PointerSplash(int row, int column) {
+    // The block's centre from 2 to 97, so that its rows and columns run from 1 to 98.
+    const auto inside = [](int line) {
+        return line < 2 ? 2 : line > gridSize - 3 ? gridSize - 3 : line;
+    };
+    row = inside(row);
+    column = inside(column);
+    for (int r = row - 1; r <= row + 1; ++r) {
+        for (int c = column - 1; c <= column + 1; ++c)
+            surfaceHeights[r][c] = pointerSplashHeight;
+    }
+}
+
 void PlaceDrop(int row, int column) {
     dropHeights[row][column] = dropStartHeight;
 }

@@ -31,6 +31,13 @@ void ExchangeHeightGrids();
 void StepRipples();
 // Called when a drop lands: sets the 3 x 3 block around [row][column] to 1 or 2 (one rand()).
 void Splash(int row, int column);
+// The height a splash made by the pointer gives its block: a raindrop's, fixed.
+inline constexpr float pointerSplashHeight = 2.0f;
+// Called when the pointer presses or drags onto point [row][column] of the surface: the 3 x 3
+// block around it set to pointerSplashHeight, with no rand() drawn, so the rain that follows
+// is the rain there would have been. The block is moved inside the inner points, so that a
+// press on the edge keeps the border at 0.
+void PointerSplash(int row, int column);
 // Called by the timer and by F2: starts a drop at height 100 above [row][column].
 void PlaceDrop(int row, int column);
 // Called by the timer and by F2: a drop at a random point, row drawn before column.

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +44,103 @@ int DropsJustPlaced() {
             fresh += d == 100.0f;
     }
     return fresh;
+}
+
+// The pointer's messages as a layer gives them, at a point of the client area.
+MSG Pointer(UINT message, int x, int y) {
+    return Message(message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                   MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+// The surface after a run of WinMain given these messages and then Esc, from a field already
+// rippled (the same for every run, and no drop in the air, so no rand() is drawn).
+struct Surfaces {
+    HeightGrid newest, prior;
+    bool operator==(const Surfaces &) const = default;
+};
+Surfaces RunWithPointer(std::vector<MSG> messages) {
+    StartAfresh();
+    ResetRecording();
+    answers = {IDNO};
+    for (int i = 20; i < 80; i += 7)
+        surfaceHeights[i][100 - i] = 0.25f * static_cast<float>(i % 5);
+    injected.assign(messages.begin(), messages.end());
+    injected.push_back(KeyDown(VK_ESCAPE));
+    injected.push_back(IdleTurn());
+    char noCommandLine[] = "";
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    return {surfaceHeights, priorHeights};
+}
+
+TEST_F(MainLoopTest, APressOnTheWaterSplashesOnceAndHoldingStillNoMore) {
+    const MSG down = Pointer(WM_LBUTTONDOWN, 256, 220), up = Pointer(WM_LBUTTONUP, 256, 220);
+    const Surfaces none = RunWithPointer({IdleTurn(), IdleTurn(), IdleTurn(), IdleTurn()});
+    const Surfaces click =
+        RunWithPointer({down, IdleTurn(), IdleTurn(), IdleTurn(), up, IdleTurn()});
+    EXPECT_NE(click, none) << "the press made no splash";
+    // Where it pointed: the highest point of the ripple, two frames on, is the point picked.
+    int bestRow = 0, bestColumn = 0;
+    for (int r = 0; r < gridSize; ++r) {
+        for (int c = 0; c < gridSize; ++c) {
+            if (std::abs(click.prior[r][c] - none.prior[r][c]) >
+                std::abs(click.prior[bestRow][bestColumn] - none.prior[bestRow][bestColumn])) {
+                bestRow = r;
+                bestColumn = c;
+            }
+        }
+    }
+    int row = -1, column = -1;
+    ASSERT_TRUE(PickSurfacePointAt(256, 220, 512, 384, SwingAngle(-1), row, column));
+    EXPECT_LE(std::abs(bestRow - row), 1) << bestRow << " for " << row;
+    EXPECT_LE(std::abs(bestColumn - column), 1) << bestColumn << " for " << column;
+    // Held still, with moves that stay on the point, and released: nothing more.
+    const MSG still = Pointer(WM_MOUSEMOVE, 256, 220);
+    EXPECT_EQ(RunWithPointer(
+                  {down, IdleTurn(), still, IdleTurn(), still, still, IdleTurn(), up, IdleTurn()}),
+              click)
+        << "holding still splashed again";
+    // Dragged a pixel at a time, staying on one point (at the swings of the frames it is
+    // picked in, -1 then 0 degrees): one splash, as a press alone there makes.
+    for (const auto &[x, swing] : {std::pair{254, -1}, {255, 0}, {254, 0}}) {
+        ASSERT_TRUE(PickSurfacePointAt(x, 221, 512, 384, swing, row, column));
+        ASSERT_EQ(std::pair(row, column), std::pair(66, 66)) << x;
+    }
+    EXPECT_EQ(RunWithPointer({Pointer(WM_LBUTTONDOWN, 254, 221), IdleTurn(),
+                              Pointer(WM_MOUSEMOVE, 255, 221), IdleTurn(),
+                              Pointer(WM_MOUSEMOVE, 254, 221), IdleTurn(), up, IdleTurn()}),
+              RunWithPointer({Pointer(WM_LBUTTONDOWN, 254, 221), IdleTurn(), IdleTurn(), IdleTurn(),
+                              up, IdleTurn()}))
+        << "a drag within the point splashed it again";
+    // A press and its release between two frames splash all the same.
+    EXPECT_EQ(RunWithPointer({down, up, IdleTurn(), IdleTurn(), IdleTurn(), IdleTurn()}), click);
+    // A move with no button held is no drag.
+    EXPECT_EQ(RunWithPointer({Message(WM_MOUSEMOVE, 0, MAKELPARAM(256, 220)), IdleTurn(),
+                              IdleTurn(), IdleTurn(), IdleTurn()}),
+              none);
+}
+
+TEST_F(MainLoopTest, ADragSplashesEachNewPointAtMostOnceAFrame) {
+    const MSG first = Pointer(WM_LBUTTONDOWN, 256, 220);
+    const MSG middle = Pointer(WM_MOUSEMOVE, 276, 215), last = Pointer(WM_MOUSEMOVE, 296, 210);
+    // Each new point in a frame of its own splashes, as a new press there would.
+    const Surfaces dragged =
+        RunWithPointer({first, IdleTurn(), middle, IdleTurn(), last, IdleTurn(), IdleTurn()});
+    EXPECT_EQ(dragged,
+              RunWithPointer({first, IdleTurn(), Pointer(WM_LBUTTONDOWN, 276, 215), IdleTurn(),
+                              Pointer(WM_LBUTTONDOWN, 296, 210), IdleTurn(), IdleTurn()}));
+    EXPECT_NE(dragged, RunWithPointer({first, IdleTurn(), IdleTurn(), IdleTurn(), IdleTurn()}));
+    // A fast drag, all of it between two frames: one splash, at the last point.
+    EXPECT_EQ(
+        RunWithPointer({first, middle, last, IdleTurn(), IdleTurn(), IdleTurn()}),
+        RunWithPointer({Pointer(WM_LBUTTONDOWN, 296, 210), IdleTurn(), IdleTurn(), IdleTurn()}));
+}
+
+TEST_F(MainLoopTest, APressOnTheBlackLeavesTheSurfaceAsWithout) {
+    const Surfaces none = RunWithPointer({IdleTurn(), IdleTurn(), IdleTurn()});
+    EXPECT_EQ(
+        RunWithPointer({Pointer(WM_LBUTTONDOWN, 5, 5), IdleTurn(), Pointer(WM_MOUSEMOVE, 500, 380),
+                        IdleTurn(), Pointer(WM_LBUTTONUP, 500, 380), IdleTurn()}),
+        none);
 }
 
 TEST_F(MainLoopTest, TheStartQuestionAndAFailedOpeningEndingWithOne) {

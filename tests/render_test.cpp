@@ -13,8 +13,12 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -415,6 +419,101 @@ TEST_F(RenderTest, ThePictureMeasureFindsTheDropsDrawnAndNothingElse) {
     ASSERT_TRUE(RenderFrame());
     const Picture rain = BackBufferPicture();
     EXPECT_GE(DropLines(rain), 1);
+}
+
+// The centre of what a pointer splash at a grid point changes in the picture, in the client
+// area's pixels (y down): the still surface drawn at one frame's swing with the splash and
+// without it, the same number of frames, and the mean place of the pixels that differ.
+struct Ring {
+    double x = 0.0, y = 0.0;
+    int pixels = 0;
+};
+Ring RingAfterSplash(int row, int column, std::int32_t shownFrame, int frames) {
+    std::vector<unsigned char> pictures[2];
+    for (int splashed = 0; splashed < 2; ++splashed) {
+        StillModel();
+        if (splashed) PointerSplash(row, column);
+        for (int i = 0; i < frames; ++i) {
+            // The swing held at the picked frame's.
+            frameCount = shownFrame;
+            EXPECT_TRUE(RenderFrame());
+        }
+        pictures[splashed] = ReadBackBuffer();
+    }
+    Ring ring;
+    for (int y = 0; y < 384; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const size_t i = (static_cast<size_t>(y) * 512 + x) * 4;
+            if (std::equal(&pictures[0][i], &pictures[0][i] + 3, &pictures[1][i])) continue;
+            ring.x += x;
+            ring.y += 383 - y;
+            ++ring.pixels;
+        }
+    }
+    if (ring.pixels > 0) {
+        ring.x /= ring.pixels;
+        ring.y /= ring.pixels;
+    }
+    return ring;
+}
+
+// Points of the client area, the frame on the screen when they were pressed, and the grid
+// point each must splash. One point over four swings; the y coordinate above and below the
+// middle; a window of half the size. Each splash is held against the picture: what it changes
+// is centred within a few pixels of the point, filled and in wireframe.
+TEST_F(RenderTest, APointPickedSplashesWhereItPoints) {
+    constexpr double nearEnough = 4.0; // pixels of the program's window
+    const struct {
+        int x, y, width, height;
+        std::int32_t shownFrame;
+        int row, column;
+    } cases[] = {
+        {256, 220, 512, 384, 0, 66, 66},   {256, 220, 512, 384, 61, 56, 71},
+        {256, 220, 512, 384, 121, 44, 72}, {256, 220, 512, 384, 179, 35, 66},
+        {256, 160, 512, 384, 0, 26, 25},   {256, 280, 512, 384, 0, 88, 88},
+        {196, 160, 512, 384, 0, 9, 42},    {136, 220, 512, 384, 61, 23, 80},
+        {376, 220, 512, 384, 121, 77, 80}, {316, 160, 512, 384, 179, 91, 42},
+        {128, 110, 256, 192, 0, 66, 66},
+    };
+    double worst = 0.0;
+    for (const auto &k : cases) {
+        ResizeView(k.width, k.height);
+        // The counter has moved on past the frame on the screen.
+        frameCount = k.shownFrame + 1;
+        int row = -1, column = -1;
+        ASSERT_TRUE(PickSurfacePoint(k.x, k.y, row, column)) << k.x << "," << k.y;
+        EXPECT_EQ(row, k.row) << k.x << "," << k.y << " at frame " << k.shownFrame;
+        EXPECT_EQ(column, k.column) << k.x << "," << k.y << " at frame " << k.shownFrame;
+        if (k.width != 512) continue;
+        for (GLenum mode : {GL_FILL, GL_LINE}) {
+            glPolygonMode(GL_FRONT_AND_BACK, mode);
+            const Ring ring = RingAfterSplash(row, column, k.shownFrame, 2);
+            const double off = std::hypot(ring.x - k.x, ring.y - k.y);
+            worst = std::max(worst, off);
+            EXPECT_GT(ring.pixels, 40) << "no splash to be seen at " << k.x << "," << k.y;
+            EXPECT_LE(off, nearEnough) << "the splash made at " << k.x << "," << k.y << " at frame "
+                                       << k.shownFrame << (mode == GL_LINE ? " in wireframe" : "")
+                                       << " is centred at " << ring.x << "," << ring.y;
+        }
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+    RecordProperty("worstPixels", std::to_string(worst));
+    std::printf("the farthest splash from its point: %.2f pixels\n", worst);
+}
+
+TEST_F(RenderTest, APointOnTheBlackPicksNothing) {
+    ResizeView(512, 384);
+    for (std::int32_t shown : {0, 61, 121, 179}) {
+        frameCount = shown + 1;
+        for (const auto &[x, y] :
+             {std::pair{256, 40}, {256, 340}, {16, 220}, {496, 220}, {-5, 200}}) {
+            int row = -1, column = -1;
+            EXPECT_FALSE(PickSurfacePoint(x, y, row, column)) << x << "," << y << " at " << shown;
+        }
+    }
+    // Nothing to pick before the first size is known.
+    int row = -1, column = -1;
+    EXPECT_FALSE(PickSurfacePointAt(256, 200, 0, 0, 0, row, column));
 }
 
 [[maybe_unused]] const auto *glEnvironment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);

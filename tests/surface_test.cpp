@@ -183,6 +183,33 @@ TEST_F(SurfaceTest, SplashSetsTheBlockToOneDrawnValue) {
     EXPECT_EQ(surfaceHeights[49][49], first);
 }
 
+TEST_F(SurfaceTest, PointerSplashIsARaindropsBlockInsideTheBorderAndDrawsNoRandom) {
+    // Where the pointer asked, and where the block's centre must stand: moved in from the
+    // edges and beyond them, so the border stays 0.
+    const struct {
+        int row, column, centreRow, centreColumn;
+    } cases[] = {{50, 50, 50, 50}, {2, 97, 2, 97},  {0, 0, 2, 2},     {99, 99, 97, 97},
+                 {1, 98, 2, 97},   {-7, 50, 2, 50}, {50, 140, 50, 97}};
+    for (const auto &k : cases) {
+        surfaceHeights = {};
+        std::srand(11);
+        const int expectedNext = std::rand();
+        std::srand(11);
+        PointerSplash(k.row, k.column);
+        EXPECT_EQ(std::rand(), expectedNext) << "a pointer splash drew from rand()";
+        for (int r = 0; r < gridSize; ++r) {
+            for (int c = 0; c < gridSize; ++c) {
+                const bool inBlock =
+                    std::abs(r - k.centreRow) <= 1 && std::abs(c - k.centreColumn) <= 1;
+                ASSERT_EQ(surfaceHeights[r][c], inBlock ? pointerSplashHeight : 0.0f)
+                    << "asked at " << k.row << "," << k.column << ": point " << r << "," << c;
+            }
+        }
+    }
+    // As strong as one of a raindrop's two heights.
+    EXPECT_TRUE(pointerSplashHeight == 1.0f || pointerSplashHeight == 2.0f);
+}
+
 TEST_F(SurfaceTest, RandomDropDrawsRowBeforeColumn) {
     for (unsigned seed : {3u, 11u, 12345u}) {
         dropHeights = {};

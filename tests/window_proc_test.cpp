@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,22 @@ TEST_F(WindowProcTest, ActivationFollowsOnlyTheMinimisedState) {
         EXPECT_EQ(Send(WM_ACTIVATE, c.wParam), 0);
         EXPECT_EQ(windowActive, c.active);
     }
+}
+
+TEST_F(WindowProcTest, ThePointersMessagesCarryTheirSignedClientCoordinates) {
+    // Packed as Windows packs them: each coordinate 16 bits, signed (left of or above the
+    // client area while a drag goes on is negative).
+    EXPECT_EQ(Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(-3), 700)), 0);
+    EXPECT_TRUE(pointerInput.waiting);
+    EXPECT_EQ(std::pair(pointerInput.x, pointerInput.y), std::pair(-3, 700));
+    pointerInput.waiting = false;
+    EXPECT_EQ(Send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)), 0);
+    EXPECT_FALSE(pointerInput.waiting) << "a move with no button held is no drag";
+    EXPECT_EQ(Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, static_cast<WORD>(-40))), 0);
+    EXPECT_TRUE(pointerInput.waiting);
+    EXPECT_EQ(std::pair(pointerInput.x, pointerInput.y), std::pair(10, -40));
+    EXPECT_EQ(Send(WM_LBUTTONUP, 0, MAKELPARAM(10, 20)), 0);
+    EXPECT_EQ(keyDown, decltype(keyDown){});
 }
 
 TEST_F(WindowProcTest, KeysBelow256SetAndClearTheirEntryAndOthersNothing) {

@@ -1,4 +1,5 @@
-// SDL's events as window messages. Input (keys, the close box, a request to end) is queued;
+// SDL's events as window messages. Input (keys, the left button and drags with it, the
+// close box, a request to end) is queued;
 // as in Win32, the window's changes of state (size, activation, the window manager's
 // minimise and restore) are sent to its procedure while the queue is read.
 #include "sdl_platform.h"
@@ -19,6 +20,37 @@ WindowRecord *EventWindow(Uint32 windowId) {
 
 LPARAM SizeParameter(int width, int height) {
     return MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
+}
+
+// A point of a window's SDL window, in the client area's coordinates as lParam packs them.
+LPARAM PointParameter(const WindowRecord *w, int x, int y) {
+    const SdlWindowPart &part = SdlPartOf(w);
+    if (part.scaled) {
+        int outputWidth = 0, outputHeight = 0;
+        SDL_GetWindowSize(part.window, &outputWidth, &outputHeight);
+        OutputPointToPicture(w->clientWidth, w->clientHeight, outputWidth, outputHeight, x, y);
+    }
+    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+}
+
+// The left button, and a finger: SDL gives a touch as the mouse's left button too (its
+// events' `which` is SDL_TOUCH_MOUSEID), as Windows promotes touch to mouse messages, so the
+// finger's own events are left alone, or a tap would come twice. Other buttons give nothing.
+int TranslateMouseButton(const SDL_MouseButtonEvent &button) {
+    WindowRecord *w = EventWindow(button.windowID);
+    if (!w || button.button != SDL_BUTTON_LEFT) return 0;
+    const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    return Post(w, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
+                PointParameter(w, button.x, button.y));
+}
+
+// Moves with the left button (or a finger) down: the drags, the only moves the program acts
+// on. Windows gives the others too; here they stay away, so that a pointer that only passes
+// over the window changes no message the program is given.
+int TranslateMouseMotion(const SDL_MouseMotionEvent &motion) {
+    WindowRecord *w = EventWindow(motion.windowID);
+    if (!w || (motion.state & SDL_BUTTON_LMASK) == 0) return 0;
+    return Post(w, WM_MOUSEMOVE, MK_LBUTTON, PointParameter(w, motion.x, motion.y));
 }
 
 int TranslateKey(const SDL_KeyboardEvent &key) {
@@ -105,11 +137,30 @@ int TranslateQuitRequest() {
 
 } // namespace
 
+void OutputPointToPicture(int width, int height, int outputWidth, int outputHeight, int &x,
+                          int &y) {
+    const PictureFit fit = FitPicture(width, height, outputWidth, outputHeight);
+    if (fit.width < 1 || fit.height < 1) return;
+    // The fit counts from the output's lower left, the pointer from its upper left. A point
+    // on the bars falls outside the picture, as Windows gives a drag that leaves the window.
+    const int top = outputHeight - fit.y - fit.height;
+    const auto scaled = [](long offset, long size, long fitted) {
+        const long product = offset * size;
+        return static_cast<int>(product >= 0 ? product / fitted
+                                             : -((-product + fitted - 1) / fitted));
+    };
+    x = scaled(x - fit.x, width, fit.width);
+    y = scaled(y - top, height, fit.height);
+}
+
 int TranslateSdlEvent(const SDL_Event &event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: return TranslateKey(event.key);
     case SDL_WINDOWEVENT: return TranslateWindowEvent(event.window);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return TranslateMouseButton(event.button);
+    case SDL_MOUSEMOTION: return TranslateMouseMotion(event.motion);
     case SDL_QUIT: return TranslateQuitRequest();
     default: return 0;
     }

@@ -29,6 +29,10 @@
 //   PostQuitMessage      WM_QUIT with the code, once no posted message is left.
 //   DispatchMessageA     calls the procedure of the message's window; one for a window that
 //                        is gone is answered 0.
+//   (the pointer)        WM_LBUTTONDOWN and WM_LBUTTONUP from SDL's left button, which is
+//                        also a touch screen's finger, and WM_MOUSEMOVE while it is down,
+//                        wParam MK_LBUTTON alone; moves with no button held and the other
+//                        buttons give nothing. A scaled window's points are the picture's.
 //   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types: letters,
 //                        digits and the symbols over them, space, Return, Backspace, Tab
 //                        and Esc.
@@ -273,6 +277,9 @@ void AskAboutScreenSaver(WindowRecord *window);
 // Turns one SDL event into the window messages it means: input is queued, changes of the
 // window's state are sent to its procedure at once, as Win32 does; how many there were.
 int TranslateSdlEvent(const SDL_Event &event);
+// A point of a scaled window's output, from its upper left, taken into the picture of
+// width x height that FitPicture places there: the program's client coordinates.
+void OutputPointToPicture(int width, int height, int outputWidth, int outputHeight, int &x, int &y);
 // Set from the hangup signal's handler; the message queue turns it into a close request.
 extern volatile std::sig_atomic_t hangupPending;
 

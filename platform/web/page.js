@@ -3,7 +3,8 @@
 // It runs before the module and needs the page's #screen element.
 var WebPage = {
   // [kind, a, b]: 1 key down (virtual key, flags), 2 key up, 3 visibility (hidden), 4 the page
-  // is left, 5 fullscreen (on), 6 focus (gained). Flags: 1 repeat, 2 Alt, 4 Shift.
+  // is left, 5 fullscreen (on), 6 focus (gained), 7 pointer down (x, y), 8 pointer dragged to
+  // (x, y), 9 pointer up (x, y). Flags: 1 repeat, 2 Alt, 4 Shift.
   events: [],
   dialog: null,
   answeredWith: null, // the code of the key that answered the last dialog, until its release
@@ -110,10 +111,18 @@ var WebPage = {
       page.holdButton(b, key[0]);
       strip.append(b);
     });
-    // In fullscreen the strip lies over the picture, shown by a tap on it and hidden by the
-    // next: the picture keeps its size, and a touch screen keeps its keys.
+    // In fullscreen the strip lies over the picture, shown by a tap on the black around the
+    // picture or on the handle in its corner, and hidden by the next: the picture keeps its
+    // size, and a touch screen keeps its keys. A tap on the picture is the program's.
+    const handle = document.createElement('button');
+    handle.type = 'button';
+    handle.id = 'keys-handle';
+    handle.tabIndex = -1;
+    handle.textContent = 'keys';
+    handle.setAttribute('aria-label', 'Show or hide the program\'s keys');
+    page.screen().append(handle);
     page.screen().addEventListener('click', function (e) {
-      if (document.fullscreenElement && !strip.contains(e.target))
+      if (document.fullscreenElement && (e.target === page.screen() || e.target === handle))
         strip.classList.toggle('shown');
     });
     document.addEventListener('fullscreenchange', function () {
@@ -243,10 +252,41 @@ var WebPage = {
     } catch (e) {
       c.observer.observe(c);
     }
+    WebPage.pointOn(c, width, height);
     WebPage.screen().appendChild(c);
     document.title = title;
     WebPage.running = true;
     WebPage.updateStrip();
+  },
+  // The pointer on a window's canvas, mouse, pen and finger alike, as events 7 to 9 with the
+  // point in the window's client pixels: the picture's scale taken out, and in fullscreen the
+  // black around it, which lies outside the canvas's box. Captured from the press, so that a
+  // drag goes on past the picture's edge, as a desktop's does.
+  pointOn: function (c, width, height) {
+    const page = WebPage;
+    let held = null;
+    const point = function (kind, e) {
+      const box = c.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) return;
+      page.events.push([kind, Math.floor((e.clientX - box.left) * width / box.width),
+                        Math.floor((e.clientY - box.top) * height / box.height)]);
+    };
+    c.addEventListener('pointerdown', function (e) {
+      if (!e.isPrimary || e.button !== 0 || page.dialog || page.over) return;
+      held = e.pointerId;
+      c.setPointerCapture(e.pointerId);
+      point(7, e);
+    });
+    c.addEventListener('pointermove', function (e) {
+      if (e.pointerId === held) point(8, e);
+    });
+    const up = function (e) {
+      if (e.pointerId !== held) return;
+      held = null;
+      point(9, e);
+    };
+    c.addEventListener('pointerup', up);
+    c.addEventListener('pointercancel', up);
   },
   fitCanvas: function (n) {
     const c = WebPage.canvas(n);

@@ -1,6 +1,6 @@
-// The page's events as window messages: keys are queued for the focus window, and the page's
-// being hidden or shown, left, or taken out of fullscreen by the browser are told to the window
-// as the desktop would tell it. Then taking, translating and dispatching messages.
+// The page's events as window messages: keys and the pointer are queued for the focus window,
+// and the page's being hidden or shown, left, or taken out of fullscreen by the browser are told
+// to the window as the desktop would tell it. Then taking, translating and dispatching messages.
 #include "web_platform.h"
 
 #include <emscripten/emscripten.h>
@@ -9,7 +9,8 @@ namespace {
 
 // The kinds of event the page gathers (page.js), each with two numbers.
 constexpr int keyDownEvent = 1, keyUpEvent = 2, visibilityEvent = 3, leaveEvent = 4,
-              fullscreenEvent = 5, focusEvent = 6;
+              fullscreenEvent = 5, focusEvent = 6, pointerDownEvent = 7, pointerMoveEvent = 8,
+              pointerUpEvent = 9;
 // The flags of a key event.
 constexpr int repeatFlag = 1,
               altFlag = 2; // and 4, Shift, which TranslateMessage reads from the keys
@@ -42,6 +43,17 @@ void Key(bool down, int vk, int flags) {
     }
 }
 
+// The pointer on the window's canvas, in its client pixels: the left button's messages, a
+// finger's too, as Windows promotes touch to them; the page gives moves only while it is down.
+void Pointer(int kind, int x, int y) {
+    WindowRecord *w = KeyWindow();
+    if (!w) return;
+    const LPARAM point = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    if (kind == pointerDownEvent) Post(w, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    if (kind == pointerMoveEvent) Post(w, WM_MOUSEMOVE, MK_LBUTTON, point);
+    if (kind == pointerUpEvent) Post(w, WM_LBUTTONUP, 0, point);
+}
+
 void Visibility(bool hidden) {
     layer.pageHidden = hidden;
     for (auto &w : records.windows) {
@@ -71,6 +83,9 @@ int TakePageEvents() {
         case keyDownEvent: Key(true, event[1], event[2]); break;
         case keyUpEvent: Key(false, event[1], event[2]); break;
         case visibilityEvent: Visibility(event[1] != 0); break;
+        case pointerDownEvent:
+        case pointerMoveEvent:
+        case pointerUpEvent: Pointer(event[0], event[1], event[2]); break;
         case leaveEvent:
             for (auto &w : records.windows) {
                 if (w.used) SendToWindow(&w, WM_CLOSE, 0, 0);

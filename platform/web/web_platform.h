@@ -23,6 +23,9 @@
 //                        KeyboardEvent.code; a hidden page minimises the window (SC_MINIMIZE)
 //                        and a shown one restores it; the page's losing and gaining the focus
 //                        deactivates and activates it; leaving the page asks to close it.
+//                        Pointer events on the canvas (mouse, pen, finger: the primary one)
+//                        come as WM_LBUTTONDOWN, WM_MOUSEMOVE while it is down (wParam
+//                        MK_LBUTTON) and WM_LBUTTONUP, in the client area's pixels.
 //   PostQuitMessage, DispatchMessageA  as on Linux (win32_shared/).
 //   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types, as on
 //                        Linux.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,52 @@ TEST_F(ProgramTest, NormalModesChangeTheShading) {
     PressKey(display, window, "F8");
     EXPECT_TRUE(Shows(display, window, "per-cell shading after F8", Shaded));
     StopRain(rain);
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+}
+
+TEST_F(ProgramTest, AClickAndADragOnTheWaterSplashWhereTheyPoint) {
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1024x768x24"));
+    const Window window = OpenWindowed();
+    ASSERT_NE(window, 0u);
+    DrawnPicture(display, window);
+    // The surface is still calm this soon after the start, and a raindrop rarely lands so
+    // near: the steps of shading around the point come from the splash.
+    constexpr int half = 16;
+    double x = 0.0, y = 0.0; // unused: the trail's splashes overlap
+    const auto calmAt = [&](int px, int py) {
+        return StepsAround(Capture(display, window), px, py, half, x, y);
+    };
+    EXPECT_TRUE(ClickSplashesThere(display, window, 256, 220));
+
+    // A drag across the water, each step drawn before the next (two new pictures after it, so
+    // that the program has read it): a trail along it.
+    const int trail[] = {200, 255, 310};
+    double calmOnTrail[3] = {};
+    for (int i = 0; i < 3; ++i)
+        calmOnTrail[i] = calmAt(trail[i], 270);
+    PointerTo(display, window, 180, 270);
+    HoldButton(display, true);
+    for (int px = 180; px <= 330; px += 6) {
+        PointerTo(display, window, px, 270);
+        for (int shown = 0; shown < 2; ++shown) {
+            const Picture last = Capture(display, window);
+            ASSERT_TRUE(Shows(display, window, "a new frame after a step of the drag",
+                              [&](const Picture &p) { return p.pixels != last.pixels; }));
+        }
+    }
+    HoldButton(display, false);
+    // The first of them may have calmed down again by the time the last one shows.
+    bool splashed[3] = {};
+    EXPECT_TRUE(Shows(display, window, "a splash at each of three points on the drag's way",
+                      [&](const Picture &p) {
+                          for (int i = 0; i < 3; ++i)
+                              splashed[i] |= StepsAround(p, trail[i], 270, half, x, y) >
+                                             calmOnTrail[i] + 2000.0;
+                          return splashed[0] && splashed[1] && splashed[2];
+                      }))
+        << "splashed: " << splashed[0] << splashed[1] << splashed[2];
+
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
@@ -304,6 +351,21 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
     EXPECT_TRUE(Shows(display, window, "filled drawing in the new context",
                       [&](const Picture &p) { return LitPixels(p) > wire * 11 / 10; }));
 
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+}
+
+// On a screen without 512 x 384 the mode is emulated: the picture zoomed to 960 x 720 between
+// black bars. A click on the zoomed picture splashes where it points on it.
+TEST_F(ProgramTest, AClickOnTheZoomedPictureSplashesWhereItPoints) {
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1280x720x24"));
+    Answer("Start FullScreen?", "Return");
+    const Window window = WaitForWindow(display, "Purlen 1.2", patience);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(IsSized(display, window, 1280, 720));
+    DrawnPicture(display, window);
+    // The program's point 140,225, off the middle, where the bars move it if left in.
+    EXPECT_TRUE(ClickSplashesThere(display, window, 160 + 140 * 15 / 8, 225 * 15 / 8));
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }

@@ -8,6 +8,8 @@
 
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,6 +183,152 @@ TEST_F(SdlMessageTest, EventsComeOutAsWindowMessages) {
             EXPECT_EQ(messages[i].lParam & e.lParamClear, 0) << "message " << i;
         }
     }
+}
+
+SDL_Event ButtonEvent(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.type = type;
+    e.button.which = which;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event MotionEvent(Uint32 buttons, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.state = buttons;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event FingerEvent(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1.0f;
+    return e;
+}
+
+using Message = std::tuple<UINT, WPARAM, LPARAM>;
+
+// The pointer's messages of a window, as Windows gives them: what the events pushed for it
+// become, in order.
+std::vector<Message> PointerMessagesOf(HWND window, std::vector<SDL_Event> events) {
+    const Uint32 id = SDL_GetWindowID(SdlPartOf(window).window);
+    for (SDL_Event &e : events) {
+        if (e.type == SDL_MOUSEMOTION) e.motion.windowID = id;
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) e.button.windowID = id;
+        if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION)
+            e.tfinger.windowID = id;
+        EXPECT_EQ(SDL_PushEvent(&e), 1);
+    }
+    std::vector<Message> messages;
+    for (const MSG &m : Drain()) {
+        EXPECT_EQ(m.hwnd, window);
+        messages.emplace_back(m.message, m.wParam, m.lParam);
+    }
+    return messages;
+}
+
+TEST_F(SdlMessageTest, TheLeftButtonAndFingersComeAsTheMouseMessagesOnce) {
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char *what;
+        std::vector<SDL_Event> events;
+        std::vector<Message> messages;
+    } cases[] = {
+        {"a click",
+         {ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+          ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 21)},
+         {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20)}, {WM_LBUTTONUP, 0, MAKELPARAM(11, 21)}}},
+        {"a drag",
+         {ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+          MotionEvent(SDL_BUTTON_LMASK, 30, 40), MotionEvent(SDL_BUTTON_LMASK, 500, 380),
+          ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 500, 380)},
+         {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20)},
+          {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 40)},
+          {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(500, 380)},
+          {WM_LBUTTONUP, 0, MAKELPARAM(500, 380)}}},
+        // Held outside the window, SDL's captured drag goes on past its edges.
+        {"a drag out of the window",
+         {MotionEvent(SDL_BUTTON_LMASK, -4, 400)},
+         {{WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(-4), 400)}}},
+        {"moves with no button, or another one",
+         {MotionEvent(0, 30, 40), MotionEvent(SDL_BUTTON_RMASK, 30, 40)},
+         {}},
+        {"the other buttons",
+         {ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 20),
+          ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 10, 20)},
+         {}},
+        // What SDL gives for a tap and a drag on a touch screen: the finger's own events and
+        // the mouse's it makes of them. Each comes once.
+        {"a finger's tap and drag",
+         {FingerEvent(SDL_FINGERDOWN, 0.25f, 0.5f),
+          ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 128, 192, SDL_TOUCH_MOUSEID),
+          FingerEvent(SDL_FINGERMOTION, 0.5f, 0.5f),
+          MotionEvent(SDL_BUTTON_LMASK, 256, 192, SDL_TOUCH_MOUSEID),
+          FingerEvent(SDL_FINGERUP, 0.5f, 0.5f),
+          ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 256, 192, SDL_TOUCH_MOUSEID)},
+         {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(128, 192)},
+          {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(256, 192)},
+          {WM_LBUTTONUP, 0, MAKELPARAM(256, 192)}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PointerMessagesOf(window, c.events), c.messages) << c.what;
+}
+
+TEST(OutputPoint, IsTakenIntoTheScaledPicture) {
+    // The program's 512 x 384 on outputs of other shapes: bars beside it, above and below it.
+    const struct {
+        int outputWidth, outputHeight, x, y, pictureX, pictureY;
+    } cases[] = {
+        {1024, 768, 0, 0, 0, 0},          {1024, 768, 1023, 767, 511, 383},
+        {1024, 768, 600, 500, 300, 250},  {1280, 720, 160, 0, 0, 0},
+        {1280, 720, 1119, 719, 511, 383}, {1280, 720, 640, 360, 256, 192},
+        {1280, 720, 100, 10, -32, 5},     {1280, 720, 159, 10, -1, 5},
+        {800, 900, 400, 150, 256, 0},     {800, 900, 0, 100, 0, -32},
+        {800, 900, 799, 749, 511, 383},   {800, 900, 10, 750, 6, 384},
+    };
+    for (const auto &c : cases) {
+        int x = c.x, y = c.y;
+        OutputPointToPicture(512, 384, c.outputWidth, c.outputHeight, x, y);
+        EXPECT_EQ(std::pair(x, y), std::pair(c.pictureX, c.pictureY))
+            << c.x << "," << c.y << " of " << c.outputWidth << " x " << c.outputHeight;
+    }
+}
+
+TEST_F(SdlMessageTest, AScaledWindowsPointsAreThePictures) {
+    // The display has no 512 x 384 mode: the popup covers its 1024 x 768, scaled by two.
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    mode.dmPelsWidth = 512;
+    mode.dmPelsHeight = 384;
+    mode.dmBitsPerPel = 16;
+    ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    const HWND popup = CreateWindowExA(0, "Recorded", "popup", WS_POPUP, 0, 0, 512, 384, nullptr,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    ShowWindow(popup, SW_SHOW);
+    ASSERT_TRUE(SdlPartOf(LookUpWindow(popup)).scaled);
+    EXPECT_EQ(PointerMessagesOf(popup, {ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 600, 500),
+                                        MotionEvent(SDL_BUTTON_LMASK, 1023, 767)}),
+              (std::vector<Message>{{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 250)},
+                                    {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(511, 383)}}));
+    DestroyWindow(popup);
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }
 
 TEST_F(SdlMessageTest, QuitRequestClosesTheWindowAndQuitComesLast) {

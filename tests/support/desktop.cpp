@@ -11,10 +11,12 @@
 #include <X11/extensions/Xfixes.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -440,4 +442,65 @@ Window WaitForDrawnWindow(Display *display, const std::string &title) {
                          });
     if (!shown) shown << " (it is " << w << " x " << h << ")";
     return shown;
+}
+
+void PointerTo(Display *display, Window window, int x, int y) {
+    int left = 0, top = 0, width = 0, height = 0;
+    WindowGeometry(display, window, left, top, width, height);
+    XTestFakeMotionEvent(display, DefaultScreen(display), left + x, top + y, 0);
+    XSync(display, False);
+}
+
+void HoldButton(Display *display, bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, 0);
+    XSync(display, False);
+}
+
+::testing::AssertionResult ClickSplashesThere(Display *display, Window window, int x, int y) {
+    // The steps of shading in a square around the point, and around eight others 40 pixels
+    // from it: the splash must show at the point first, before its ripples (or a splash made
+    // elsewhere) reach any of the others, and centred on it.
+    constexpr int half = 16;
+    constexpr double rise = 2000.0;
+    struct Place {
+        int x, y;
+        double calm;
+    };
+    std::vector<Place> places = {{x, y, 0.0}};
+    for (int k = 0; k < 8; ++k) {
+        places.push_back({x + static_cast<int>(std::lround(40.0 * std::cos(k * M_PI / 4))),
+                          y + static_cast<int>(std::lround(40.0 * std::sin(k * M_PI / 4))), 0.0});
+    }
+    double centreX = 0.0, centreY = 0.0;
+    const Picture before = Capture(display, window);
+    for (Place &place : places)
+        place.calm = StepsAround(before, place.x, place.y, half, centreX, centreY);
+    PointerTo(display, window, x, y);
+    HoldButton(display, true);
+    Pause(0.1);
+    HoldButton(display, false);
+    size_t first = 0;
+    const auto shown = WaitFor("a splash near the click", patience, [&] {
+        const Picture p = Capture(display, window);
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (StepsAround(p, places[i].x, places[i].y, half, centreX, centreY) >
+                places[i].calm + rise) {
+                first = i;
+                StepsAround(p, x, y, half, centreX, centreY);
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!shown) return shown;
+    if (first != 0) {
+        return ::testing::AssertionFailure()
+               << "the splash showed first near " << places[first].x << "," << places[first].y
+               << ", not at the click's " << x << "," << y;
+    }
+    if (std::hypot(centreX - x, centreY - y) > 5.0) {
+        return ::testing::AssertionFailure() << "the splash of the click at " << x << "," << y
+                                             << " is centred at " << centreX << "," << centreY;
+    }
+    return ::testing::AssertionSuccess();
 }

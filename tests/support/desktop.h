@@ -46,6 +46,13 @@ void HoldKey(Display *display, Window window, const char *keyName, bool down);
 // meanwhile; a held key would stop repeating as soon as another went down. And stops the taps.
 pid_t StartRain(Display *display, Window window);
 void StopRain(pid_t &rain);
+// Moves the pointer to a point of the window, from its top-left corner, through XTest; and
+// presses or releases its left button there, as xdotool's mousemove, mousedown and mouseup do.
+void PointerTo(Display *display, Window window, int x, int y);
+void HoldButton(Display *display, bool down);
+// Clicks at the point of a calm surface and waits for the splash: shown there before anywhere
+// around it, and centred within 5 pixels of it; a failure that says where it showed if not.
+::testing::AssertionResult ClickSplashesThere(Display *display, Window window, int x, int y);
 // The window's size and position on the screen.
 void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height);
 // Whether the window is this size; whether it stands at the screen's top-left corner.

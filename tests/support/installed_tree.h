@@ -126,7 +126,7 @@ inline std::string ShippedReadmeProblems(const std::string &shipped, const std::
         }
         next = found + 1;
     }
-    if (KeysOfTheReadme(shipped).size() != 7 || KeysOfTheReadme(shipped) != KeysOfTheReadme(source))
-        problems += "not the README's table of the seven keys\n";
+    if (KeysOfTheReadme(shipped).size() != 8 || KeysOfTheReadme(shipped) != KeysOfTheReadme(source))
+        problems += "not the README's table of the seven keys and the pointer\n";
     return problems;
 }

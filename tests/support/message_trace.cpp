@@ -112,6 +112,18 @@ void Record(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CLOSE: std::fprintf(traceFile, "%d WM_CLOSE\n", openings); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        std::fprintf(traceFile, "%d %s %d,%d\n", openings,
+                     message == WM_LBUTTONDOWN ? "WM_LBUTTONDOWN" : "WM_LBUTTONUP",
+                     GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        break;
+    case WM_MOUSEMOVE:
+        // The drags alone, which the shell acts on; how many moves a drag gives depends on how
+        // fast each platform reads the pointer, and its end is the release's point.
+        if ((wParam & MK_LBUTTON) == 0) return;
+        std::fprintf(traceFile, "%d WM_MOUSEMOVE MK_LBUTTON\n", openings);
+        break;
     default: return;
     }
     std::fflush(traceFile);

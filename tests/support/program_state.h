@@ -20,6 +20,7 @@ inline void StartAfresh() {
     fullscreenMode = true;
     windowActive = true;
     keyDown = {};
+    pointerInput = {};
     frameCount = 0;
     smoothNormals = true;
     faceNormals = true;

@@ -1,8 +1,8 @@
 // Firefox ESR and WebKit, each headed on a private Xvfb (StartXServer) and driven as the tests
 // drive Chromium: a page handle whose evaluate(fn, ...args) runs fn in the page (awaiting a
-// promise it returns), goto(url) and Press(key), a key held 0.25 s, so that the harness's
-// Stats, WaitForDialog, Shown, FramePicture and the rest work on either. Keys are named as
-// puppeteer names them.
+// promise it returns), goto(url), Press(key), a key held 0.25 s, and Click(x, y), the left
+// button at a point of the page, so that the harness's Stats, WaitForDialog, Shown,
+// FramePicture and the rest work on either. Keys are named as puppeteer names them.
 //   firefox: Debian's firefox-esr through puppeteer-core over WebDriver BiDi, a fresh profile
 //            of puppeteer's (whose preferences point the browser's own services nowhere).
 //            Headless it has no WebGL here; headed it draws with Mesa's llvmpipe.
@@ -36,6 +36,12 @@ const firefox = {
     }
     const page = (await browser.pages())[0] || (await browser.newPage());
     page.Press = (key) => h.PressKey(page, key);
+    page.Click = async (x, y) => {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await new Promise((r) => setTimeout(r, 100));
+      await page.mouse.up();
+    };
     return { page, close: () => browser.close().catch(() => {}) };
   },
 };
@@ -124,6 +130,12 @@ const webkit = {
           { type: 'keyDown', value }, { type: 'pause', duration: h.keyHold },
           { type: 'keyUp', value }] }] });
       },
+      // The left button pressed and let go at a point of the page, held 0.1 s.
+      Click: (x, y) => Call('POST', `${at}/actions`, { actions: [{ type: 'pointer', id: 'mouse',
+        parameters: { pointerType: 'mouse' }, actions: [
+          { type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y) },
+          { type: 'pointerDown', button: 0 }, { type: 'pause', duration: 100 },
+          { type: 'pointerUp', button: 0 }] }] }),
     };
     const close = async () => {
       await Call('DELETE', at).catch(() => {});

@@ -1,6 +1,6 @@
 // The page's main path in another engine than Chromium, headed on a private Xvfb with openbox
-// (engines.mjs): keys held 0.25 s through the browser's WebDriver (a held key with its
-// repeats on the X server), the canvas's pictures.
+// (engines.mjs): keys held 0.25 s and a click through the browser's WebDriver (a held key with
+// its repeats on the X server), the canvas's pictures.
 // Usage: node engines_test.mjs firefox|webkit PAGE_DIR [CASE-SUBSTRING]
 // Skips (77) where the page, the browser, puppeteer-core (Firefox) or the X tools are
 // missing, and fails instead under CI.
@@ -62,8 +62,8 @@ const Surface = (p) => {
 };
 
 const cases = [
-  { name: 'No gives the window drawing the surface; F2 drops, F3 wireframe, F1 there and ' +
-          'back, Esc ends',
+  { name: 'No gives the window drawing the surface; a click splashes, F2 drops, F3 wireframe, ' +
+          'F1 there and back, Esc ends',
     async run(page, display) {
       await Question(page, display);
       await page.Press('Escape');
@@ -77,6 +77,8 @@ const cases = [
         const v = Surface(p);
         return { ...v, ok: v.share > 0.1 && v.holes < 0.01 };
       });
+      // A click on the water, the surface still calm: a splash there.
+      await h.SplashesThere(page, 256, 220, page.Click);
 
       // F2 held on the X server, its key-down repeated by the server (WebKit's WebDriver
       // repeats none): each repeat that reaches a frame starts a drop, which falls for 20

@@ -12,12 +12,14 @@ function Check(condition, what) {
 }
 
 // The letterbox in a colour the program never draws, so that the picture's own black sky can
-// be told from it: whatever of the screen is not the letterbox is the picture.
+// be told from it: whatever of the screen is not the letterbox is the picture. The strip's
+// handle, which lies in the corner, is kept out of the picture's way.
 const letterbox = [255, 0, 255];
 function PaintLetterbox() {
   document.addEventListener('DOMContentLoaded', () => {
     const style = document.createElement('style');
-    style.textContent = '#screen:fullscreen, #screen:fullscreen canvas { background: #f0f; }';
+    style.textContent = '#screen:fullscreen, #screen:fullscreen canvas { background: #f0f; } ' +
+                        '#screen:fullscreen #keys-handle { visibility: hidden; }';
     document.head.append(style);
   });
 }

@@ -561,3 +561,71 @@ export async function RunCases(cases, filter, Launch, Run) {
   }
   return failed;
 }
+
+// The pointer on the water, for the tests in every engine. The steps of shading in the square of the given half-width around
+// a point of a picture (RGBA, from the top left), where a splash on a calm surface makes sharp
+// ones, and the place they centre on.
+export function StepsAround(p, x, y, half) {
+  const at = (c, r) => {
+    const i = (r * p.width + c) * 4;
+    return p.data[i] + p.data[i + 1] + p.data[i + 2];
+  };
+  // A falling drop's grey line is no step of the surface's shading.
+  const line = (c, r) => {
+    const i = (r * p.width + c) * 4, d = p.data;
+    return d[i] === d[i + 1] && d[i + 1] === d[i + 2] && d[i] > 90 && d[i] < 170;
+  };
+  let sum = 0, sx = 0, sy = 0;
+  for (let r = Math.max(Math.round(y - half), 0); r <= y + half && r + 1 < p.height; ++r) {
+    for (let c = Math.max(Math.round(x - half), 0); c <= x + half && c + 1 < p.width; ++c) {
+      if (line(c, r) || line(c + 1, r) || line(c, r + 1)) continue;
+      const step = Math.abs(at(c + 1, r) - at(c, r)) + Math.abs(at(c, r + 1) - at(c, r));
+      sum += step;
+      sx += step * (c + 0.5);
+      sy += step * (r + 0.5);
+    }
+  }
+  return { sum, x: sum ? sx / sum : x, y: sum ? sy / sum : y };
+}
+
+// Where a point of the program's window (its client pixels) lies on the page and in the
+// canvas's buffer.
+export async function WindowPoint(page, x, y) {
+  const s = await Shown(page);
+  const toPage = s.boxWidth / 512, toBuffer = s.width / 512;
+  return { pageX: s.boxLeft + (x + 0.5) * toPage, pageY: s.boxTop + (y + 0.5) * toPage,
+           bufferX: (x + 0.5) * toBuffer, bufferY: (y + 0.5) * toBuffer, toBuffer };
+}
+
+// Presses at a point of the window (Press, given the point on the page) and waits for the
+// splash: it shows there before it shows anywhere 40 window pixels around, and centred within
+// 5 of them.
+export async function SplashesThere(page, x, y, Press) {
+  const w = await WindowPoint(page, x, y);
+  const k = w.toBuffer;
+  const places = [[w.bufferX, w.bufferY]];
+  for (let i = 0; i < 8; ++i) {
+    places.push([w.bufferX + 40 * k * Math.cos(i * Math.PI / 4),
+                 w.bufferY + 40 * k * Math.sin(i * Math.PI / 4)]);
+  }
+  const before = await FramePicture(page);
+  const calm = places.map(([px, py]) => StepsAround(before, px, py, 16 * k).sum);
+  await Press(w.pageX, w.pageY);
+  let first = -1, centre = null;
+  await WaitFor(`a splash near ${x},${y}`, async () => {
+    const p = await FramePicture(page);
+    first = places.findIndex(([px, py], i) => StepsAround(p, px, py, 16 * k).sum >
+                                              calm[i] + 2000 * k);
+    if (first >= 0) centre = StepsAround(p, w.bufferX, w.bufferY, 16 * k);
+    return first >= 0;
+  });
+  if (first !== 0) {
+    throw new Error(`expected the splash shown first at ${x},${y}, not near ` +
+                    `${(places[first][0] / k).toFixed(0)},${(places[first][1] / k).toFixed(0)}`);
+  }
+  const off = Math.hypot(centre.x - w.bufferX, centre.y - w.bufferY) / k;
+  if (off > 5) {
+    throw new Error(`expected the splash centred within 5 pixels of ${x},${y}, not ` +
+                    off.toFixed(1));
+  }
+}

@@ -298,6 +298,34 @@ const interruptions = [
     } },
 ];
 
+// The pointer on the water (harness.mjs: SplashesThere, WindowPoint, StepsAround).
+const { SplashesThere, WindowPoint, StepsAround } = h;
+const Click = (page) => async (x, y) => {
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await Sleep(100);
+  await page.mouse.up();
+};
+const Tap = (page) => async (x, y) => {
+  const touch = await page.touchscreen.touchStart(x, y);
+  await Sleep(100);
+  await touch.end();
+};
+// A finger's drag along the window's row y from x0 to x1, in steps of some 7 pixels, each
+// taken by the program before the next: two frames drawn after it.
+async function TouchDrag(page, x0, x1, y) {
+  const from = await WindowPoint(page, x0, y), to = await WindowPoint(page, x1, y);
+  const touch = await page.touchscreen.touchStart(from.pageX, from.pageY);
+  for (let i = 1; i <= 20; ++i) {
+    await touch.move(from.pageX + (to.pageX - from.pageX) * i / 20, from.pageY);
+    await h.WaitForFrames(page, 2, 'two frames after a step of the drag');
+  }
+  await touch.end();
+}
+// Whether the fullscreen strip of keys shows.
+const StripShown = (page) => page.evaluate(() =>
+  getComputedStyle(document.getElementById('keys')).display !== 'none');
+
 const cases = [
   { name: 'the start question, with its own caption, text and buttons, before any window',
     async run(page, browser) {
@@ -656,11 +684,14 @@ const cases = [
       let s = await WaitForShown(page, 'the fullscreen window',
                                  (s) => s.fullscreen === 'screen' && s.shown === 1);
       Check(s.title === 'Drissa v1.1', `the title Drissa v1.1, not ${s.title}`);
-      // In fullscreen the strip is hidden over the picture, shown by a tap on it.
+      // In fullscreen the strip is hidden over the picture, shown by a tap on the handle: this
+      // 4:3 screen leaves no black around the picture, and a tap on it is the program's.
       const hidden = await Layout(page);
       Check(!hidden.strip || hidden.strip.width === 0, 'the strip out of the way in fullscreen');
-      await page.touchscreen.tap(s.viewWidth / 2, s.viewHeight / 3);
-      await h.WaitFor('the strip shown by a tap', async () => (await Layout(page)).strip?.width > 0);
+      const handle = await (await page.$('#keys-handle')).boundingBox();
+      await page.touchscreen.tap(handle.x + handle.width / 2, handle.y + handle.height / 2);
+      await h.WaitFor('the strip shown by a tap on the handle',
+                      async () => (await Layout(page)).strip?.width > 0);
       const shown = await Layout(page);
       Check(shown.keys.every((k) => Within(k, shown.view) && k.height >= 44),
             'every key within the screen and 44 px tall');
@@ -775,6 +806,59 @@ const cases = [
             `no context dropped by the browser, not ${page.warnings.length}: ${page.warnings[0]}`);
       const share = SurfaceShare(await h.CanvasPixels(page));
       Check(share > 0.1, `the surface still drawn, not ${share}`);
+    } },
+  { name: 'a click, a tap and a finger\'s drag on the water splash where they point',
+    view: { width: 1024, height: 768, hasTouch: true },
+    async run(page) {
+      await Start(page, 'Escape');
+      const touchAction = await page.evaluate(() =>
+        getComputedStyle(document.querySelector('#screen canvas')).touchAction);
+      Check(touchAction === 'none', `the canvas's touch-action none, not ${touchAction}`);
+      await SplashesThere(page, 256, 220, Click(page));
+      // The picture of it, some frames on (docs/splash.png is one).
+      await h.WaitForFrames(page, 10);
+      await (await page.$('#screen canvas')).screenshot({ path: `${outDir}/splash.png` });
+      await SplashesThere(page, 200, 170, Tap(page));
+      // The drag's trail: a splash at each of three points on its way, some time in it.
+      const trail = [200, 255, 310], y = 270;
+      const at = await Promise.all(trail.map((x) => WindowPoint(page, x, y)));
+      const before = await FramePicture(page);
+      const calm = at.map((w) => StepsAround(before, w.bufferX, w.bufferY, 16).sum);
+      await TouchDrag(page, 180, 330, y);
+      const splashed = trail.map(() => false);
+      await h.WaitFor('a splash at each of three points on the drag\'s way', async () => {
+        const p = await FramePicture(page);
+        at.forEach((w, i) => {
+          splashed[i] ||= StepsAround(p, w.bufferX, w.bufferY, 16).sum > calm[i] + 2000;
+        });
+        return splashed.every((x) => x);
+      });
+      Check(SurfaceShare(await h.CanvasPixels(page)) > 0.1, 'the surface still drawn');
+    } },
+
+  { name: 'in fullscreen a tap on the water splashes there; the black around it or the handle ' +
+          'shows and hides the strip',
+    view: { width: 1280, height: 720, hasTouch: true },
+    async run(page) {
+      await Start(page, 'Enter');
+      await WaitForShown(page, 'fullscreen, the picture 960 x 720 in the middle',
+                         (s) => s.fullscreen === 'screen' && s.boxWidth === 960 &&
+                                s.width === 960);
+      await h.WaitForFrames(page, 5);
+      Check(!(await StripShown(page)), 'the strip hidden at first');
+      // Off the middle, where the black beside the picture moves the point if left in.
+      await SplashesThere(page, 140, 225, Tap(page));
+      Check(!(await StripShown(page)), 'the strip still hidden after the tap on the water');
+      // The black beside the picture, left of its 160 pixels' margin.
+      await Tap(page)(60, 360);
+      await h.WaitFor('the strip shown by a tap on the black', () => StripShown(page));
+      await Tap(page)(60, 360);
+      await h.WaitFor('the strip hidden by the next', async () => !(await StripShown(page)));
+      const handle = await (await page.$('#keys-handle')).boundingBox();
+      Check(handle && handle.width >= 44 && handle.height >= 44, 'a handle of 44 pixels or more');
+      await Tap(page)(handle.x + handle.width / 2, handle.y + handle.height / 2);
+      await h.WaitFor('the strip shown by the handle', () => StripShown(page));
+      await page.screenshot({ path: `${outDir}/fullscreen-strip.png` });
     } },
 ];
 

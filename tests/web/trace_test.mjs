@@ -89,6 +89,26 @@ async function ScriptedRun(by) {
       await Traced(`1 WM_KEYUP ${key}`);
     }
 
+    // A click on the water, and a drag across it, by the mouse at the window's points.
+    const canvas = await (await frame.$('#screen canvas:not([hidden])')).boundingBox();
+    const At = (x, y) => [canvas.x + (x + 0.5) * canvas.width / 512,
+                          canvas.y + (y + 0.5) * canvas.height / 384];
+    await page.mouse.move(...At(256, 220));
+    await page.mouse.down();
+    await Traced('1 WM_LBUTTONDOWN 256,220');
+    await page.mouse.up();
+    await Traced('1 WM_LBUTTONUP 256,220');
+    await page.mouse.move(...At(200, 270));
+    await page.mouse.down();
+    await Traced('1 WM_LBUTTONDOWN 200,270');
+    for (let x = 210; x <= 300; x += 10) {
+      await page.mouse.move(...At(x, 270));
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    await Traced('1 WM_MOUSEMOVE MK_LBUTTON');
+    await page.mouse.up();
+    await Traced('1 WM_LBUTTONUP 300,270');
+
     // Minimised and restored: the tab hidden behind another and shown again.
     const other = await browser.newPage();
     await other.bringToFront();
@@ -139,6 +159,16 @@ const takeOut = (sender, messages) => {
 const withoutDeactivationBeforeMinimise = (messages) => messages.filter((m, i) =>
   !(without(m) === 'WM_ACTIVATE minimised=0' && i + 1 < messages.length &&
     without(messages[i + 1]) === 'WM_SYSCOMMAND SC_MINIMIZE'));
+// A drag's moves, as many as each platform reads the pointer, are one line, as Wine's were.
+const dragsCollapsed = (messages) => messages.reduce((kept, m) => {
+  const last = kept[kept.length - 1];
+  if (m.endsWith(' WM_MOUSEMOVE MK_LBUTTON') && last && last.startsWith(m)) {
+    kept[kept.length - 1] = `${m} (one or more)`;
+  } else {
+    kept.push(m);
+  }
+  return kept;
+}, []);
 let failed = false;
 for (const by of ['keyboard', 'strip']) {
   const lines = await ScriptedRun(by);
@@ -147,7 +177,7 @@ for (const by of ['keyboard', 'strip']) {
     continue;
   }
   console.log(`web, by the ${by}:\n  ${lines.join('\n  ')}`);
-  const web = takeOut('web', withoutDeactivationBeforeMinimise(lines));
+  const web = takeOut('web', withoutDeactivationBeforeMinimise(dragsCollapsed(lines)));
   const desktop = takeOut('Wine', withoutDeactivationBeforeMinimise(wine));
   if (JSON.stringify(web.kept) !== JSON.stringify(desktop.kept)) {
     failed = true;

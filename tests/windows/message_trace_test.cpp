@@ -105,9 +105,9 @@ class ScriptedRun {
         unlink(trace_.c_str());
     }
 
-    // start, No, wait, F2 held 0.5 s, F3, F4, F7, F8, minimise and restore, F1 (where the
-    // offer comes, Yes), F2, the close box. Each step waits until the program has taken the
-    // one before.
+    // start, No, wait, F2 held 0.5 s, F3, F4, F7, F8, a click and a drag, minimise and restore, F1
+    // (where the offer comes, Yes), F2, the close box. Each step waits until the program has taken
+    // the one before.
     void Script() {
         server_ = StartXvfb("1024x768x24");
         ASSERT_FALSE(server_.display.empty()) << "could not start Xvfb";
@@ -132,6 +132,23 @@ class ScriptedRun {
         ASSERT_TRUE(Press(window, "F2", 1, 0.5));
         for (const char *key : {"F3", "F4", "F7", "F8"})
             ASSERT_TRUE(Press(window, key, 1, 0.1));
+
+        // A click on the water, and a drag across it.
+        PointerTo(display_, window, 256, 220);
+        HoldButton(display_, true);
+        ASSERT_TRUE(Traced("1 WM_LBUTTONDOWN 256,220"));
+        HoldButton(display_, false);
+        ASSERT_TRUE(Traced("1 WM_LBUTTONUP 256,220"));
+        PointerTo(display_, window, 200, 270);
+        HoldButton(display_, true);
+        ASSERT_TRUE(Traced("1 WM_LBUTTONDOWN 200,270"));
+        for (int x = 210; x <= 300; x += 10) {
+            PointerTo(display_, window, x, 270);
+            Pause(0.02);
+        }
+        ASSERT_TRUE(Traced("1 WM_MOUSEMOVE MK_LBUTTON"));
+        HoldButton(display_, false);
+        ASSERT_TRUE(Traced("1 WM_LBUTTONUP 300,270"));
 
         Minimise(display_, window);
         ASSERT_TRUE(WaitFor("the window minimised", patience,
@@ -158,12 +175,13 @@ class ScriptedRun {
         EXPECT_EQ(WaitForExit(program_, patience), 0);
     }
 
-    // The sequence, auto-repeated key-downs collapsed to "one or more".
+    // The sequence, auto-repeated key-downs and a drag's moves collapsed to "one or more".
     std::vector<std::string> Messages() const {
         std::vector<std::string> messages;
         for (const std::string &line : LinesOf(FileText(trace_))) {
-            if (!messages.empty() && line.find(" WM_KEYDOWN ") != std::string::npos &&
-                messages.back().rfind(line, 0) == 0) {
+            const bool repeats = line.find(" WM_KEYDOWN ") != std::string::npos ||
+                                 line.find(" WM_MOUSEMOVE ") != std::string::npos;
+            if (!messages.empty() && repeats && messages.back().rfind(line, 0) == 0) {
                 if (!messages.back().ends_with("(one or more)"))
                     messages.back() += " (one or more)";
                 continue;

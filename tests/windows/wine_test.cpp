@@ -67,6 +67,8 @@ TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
     const Picture first = Capture(display, window);
     EXPECT_TRUE(WaitFor("the picture to move", patience,
                         [&] { return Capture(display, window).pixels != first.pixels; }));
+    // A click on the water splashes it there, the surface still calm.
+    EXPECT_TRUE(ClickSplashesThere(display, window, 256, 220));
 
     // F3 draws wireframe, whose gaps between the lines are black; F4 fills them again.
     const int filled = LitPixels(Capture(display, window));

@@ -133,3 +133,35 @@ inline double ShadingSteps(const Picture &p) {
     }
     return pairs ? 1000.0 * steps / pairs : 0.0;
 }
+
+// The steps of shading in the square of the given half-width around a point (from the top
+// left), the drop lines left out: the sum of each pixel's change of colour to its neighbours right
+// and below, where a splash on a calm surface makes sharp ones. Into x and y, the place they centre
+// on.
+inline double StepsAround(const Picture &p, int centreX, int centreY, int half, double &x,
+                          double &y) {
+    const auto at = [&](int column, int row) {
+        const unsigned v = p.pixels[static_cast<size_t>(row) * p.width + column];
+        return static_cast<int>((v >> 16) + ((v >> 8) & 0xFF) + (v & 0xFF));
+    };
+    // A falling drop's grey line is no step of the surface's shading.
+    const auto line = [&](int column, int row) {
+        return IsDropLine(p.pixels[static_cast<size_t>(row) * p.width + column]);
+    };
+    double sum = 0.0, sumX = 0.0, sumY = 0.0;
+    for (int row = std::max(centreY - half, 0); row <= centreY + half && row + 1 < p.height;
+         ++row) {
+        for (int column = std::max(centreX - half, 0);
+             column <= centreX + half && column + 1 < p.width; ++column) {
+            if (line(column, row) || line(column + 1, row) || line(column, row + 1)) continue;
+            const int step = std::abs(at(column + 1, row) - at(column, row)) +
+                             std::abs(at(column, row + 1) - at(column, row));
+            sum += step;
+            sumX += step * (column + 0.5);
+            sumY += step * (row + 0.5);
+        }
+    }
+    x = sum > 0.0 ? sumX / sum : centreX;
+    y = sum > 0.0 ? sumY / sum : centreY;
+    return sum;
+}
