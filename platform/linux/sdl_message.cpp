@@ -28,7 +28,7 @@ LPARAM PointParameter(const WindowRecord *w, int x, int y) {
     if (part.scaled) {
         int outputWidth = 0, outputHeight = 0;
         SDL_GetWindowSize(part.window, &outputWidth, &outputHeight);
-        OutputPointToPicture(w->clientWidth, w->clientHeight, outputWidth, outputHeight, x, y);
+        PointInPicture(x, y, w->clientWidth, w->clientHeight, outputWidth, outputHeight, x, y);
     }
     return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
 }
@@ -136,22 +136,6 @@ int TranslateQuitRequest() {
 }
 
 } // namespace
-
-void OutputPointToPicture(int width, int height, int outputWidth, int outputHeight, int &x,
-                          int &y) {
-    const PictureFit fit = FitPicture(width, height, outputWidth, outputHeight);
-    if (fit.width < 1 || fit.height < 1) return;
-    // The fit counts from the output's lower left, the pointer from its upper left. A point
-    // on the bars falls outside the picture, as Windows gives a drag that leaves the window.
-    const int top = outputHeight - fit.y - fit.height;
-    const auto scaled = [](long offset, long size, long fitted) {
-        const long product = offset * size;
-        return static_cast<int>(product >= 0 ? product / fitted
-                                             : -((-product + fitted - 1) / fitted));
-    };
-    x = scaled(x - fit.x, width, fit.width);
-    y = scaled(y - top, height, fit.height);
-}
 
 int TranslateSdlEvent(const SDL_Event &event) {
     switch (event.type) {

@@ -277,9 +277,6 @@ void AskAboutScreenSaver(WindowRecord *window);
 // Turns one SDL event into the window messages it means: input is queued, changes of the
 // window's state are sent to its procedure at once, as Win32 does; how many there were.
 int TranslateSdlEvent(const SDL_Event &event);
-// A point of a scaled window's output, from its upper left, taken into the picture of
-// width x height that FitPicture places there: the program's client coordinates.
-void OutputPointToPicture(int width, int height, int outputWidth, int outputHeight, int &x, int &y);
 // Set from the hangup signal's handler; the message queue turns it into a close request.
 extern volatile std::sig_atomic_t hangupPending;
 

@@ -290,20 +290,21 @@ TEST_F(SdlMessageTest, TheLeftButtonAndFingersComeAsTheMouseMessagesOnce) {
 }
 
 TEST(OutputPoint, IsTakenIntoTheScaledPicture) {
-    // The program's 512 x 384 on outputs of other shapes: bars beside it, above and below it.
+    // The program's 512 x 384 on outputs of other shapes: bars beside it, above and below it
+    // (a point on them gives the picture's nearest edge).
     const struct {
         int outputWidth, outputHeight, x, y, pictureX, pictureY;
     } cases[] = {
         {1024, 768, 0, 0, 0, 0},          {1024, 768, 1023, 767, 511, 383},
         {1024, 768, 600, 500, 300, 250},  {1280, 720, 160, 0, 0, 0},
         {1280, 720, 1119, 719, 511, 383}, {1280, 720, 640, 360, 256, 192},
-        {1280, 720, 100, 10, -32, 5},     {1280, 720, 159, 10, -1, 5},
-        {800, 900, 400, 150, 256, 0},     {800, 900, 0, 100, 0, -32},
-        {800, 900, 799, 749, 511, 383},   {800, 900, 10, 750, 6, 384},
+        {1280, 720, 100, 10, 0, 5},       {1280, 720, 159, 10, 0, 5},
+        {800, 900, 400, 150, 256, 0},     {800, 900, 0, 100, 0, 0},
+        {800, 900, 799, 749, 511, 383},   {800, 900, 10, 750, 6, 383},
     };
     for (const auto &c : cases) {
         int x = c.x, y = c.y;
-        OutputPointToPicture(512, 384, c.outputWidth, c.outputHeight, x, y);
+        PointInPicture(x, y, 512, 384, c.outputWidth, c.outputHeight, x, y);
         EXPECT_EQ(std::pair(x, y), std::pair(c.pictureX, c.pictureY))
             << c.x << "," << c.y << " of " << c.outputWidth << " x " << c.outputHeight;
     }
