@@ -240,7 +240,7 @@ var WebPage = {
     });
     try {
       c.observer.observe(c, { box: 'device-pixel-content-box' });
-    } catch (e) {
+    } catch {
       c.observer.observe(c);
     }
     WebPage.screen().appendChild(c);

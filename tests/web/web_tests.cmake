@@ -41,7 +41,7 @@ add_test(NAME web_frames COMMAND ${RAINFIELD_NODE} ${web_tests}/frames_test.mjs
                                  $<TARGET_FILE:rainfield_frames> ${RAINFIELD_WEB_BUILD}/tests/web/frames)
 set_tests_properties(web_frames PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
 
-# The tests' own scripts through ESLint (eslint.config.js).
+# The tests' own scripts and the page's (platform/web/*.js) through ESLint (eslint.config.js).
 add_test(NAME web_lint COMMAND ${RAINFIELD_NODE} ${web_tests}/lint.mjs)
 set_tests_properties(web_lint PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
 
