@@ -2,9 +2,13 @@
 // for the message queue, the canvases, the dialogs, fullscreen and the pace of the frames.
 // It runs before the module and needs the page's #screen element.
 var WebPage = {
-  // [kind, a, b]: 1 key down (virtual key, flags), 2 key up, 3 visibility (hidden), 4 the page
-  // is left, 5 fullscreen (on), 6 focus (gained). Flags: 1 repeat, 2 Alt, 4 Shift.
+  // [kind, a, b]: kind.keyDown and kind.keyUp (virtual key, flags), kind.visibility (hidden),
+  // kind.leave (the page is left), kind.fullscreen (on), kind.focus (gained). Flags: flag.repeat,
+  // flag.alt, flag.shift. The kinds' and the flags' numbers are web_message.cpp's, given by it
+  // before the start (NamePageEvents).
   events: [],
+  kind: null,
+  flag: null,
   dialog: null,
   answeredWith: null, // the code of the key that answered the last dialog, until its release
   over: false,
@@ -72,22 +76,24 @@ var WebPage = {
       if (!vk) return;
       // NOTE: without it the browser takes F1 (help), F3 (find), F5 (reload) and the rest.
       if (!e.ctrlKey && !e.metaKey) e.preventDefault();
-      page.events.push([down ? 1 : 2, vk,
-                        (e.repeat ? 1 : 0) | (e.altKey ? 2 : 0) | (e.shiftKey ? 4 : 0)]);
+      const flag = page.flag;
+      page.events.push([down ? page.kind.keyDown : page.kind.keyUp, vk,
+                        (e.repeat ? flag.repeat : 0) | (e.altKey ? flag.alt : 0) |
+                        (e.shiftKey ? flag.shift : 0)]);
     };
     window.addEventListener('keydown', function (e) { key(true, e); });
     window.addEventListener('keyup', function (e) { key(false, e); });
     document.addEventListener('visibilitychange', function () {
-      page.events.push([3, document.visibilityState === 'hidden' ? 1 : 0, 0]);
+      page.events.push([page.kind.visibility, document.visibilityState === 'hidden' ? 1 : 0, 0]);
       if (page.wake) page.wake();
     });
-    window.addEventListener('pagehide', function () { page.events.push([4, 0, 0]); });
-    window.addEventListener('blur', function () { page.events.push([6, 0, 0]); });
-    window.addEventListener('focus', function () { page.events.push([6, 1, 0]); });
+    window.addEventListener('pagehide', function () { page.events.push([page.kind.leave, 0, 0]); });
+    window.addEventListener('blur', function () { page.events.push([page.kind.focus, 0, 0]); });
+    window.addEventListener('focus', function () { page.events.push([page.kind.focus, 1, 0]); });
     document.addEventListener('fullscreenchange', function () {
-      page.events.push([5, document.fullscreenElement ? 1 : 0, 0]);
+      page.events.push([page.kind.fullscreen, document.fullscreenElement ? 1 : 0, 0]);
     });
-    if (document.visibilityState === 'hidden') page.events.push([3, 1, 0]);
+    if (document.visibilityState === 'hidden') page.events.push([page.kind.visibility, 1, 0]);
     page.makeStrip();
   },
 
@@ -145,10 +151,10 @@ var WebPage = {
     const press = function () {
       // Two taps between two frames count once, as two key-downs there do.
       page.releases = page.releases.filter(function (r) {
-        if (r.vk === vk) page.events.push([2, vk, 0]);
+        if (r.vk === vk) page.events.push([page.kind.keyUp, vk, 0]);
         return r.vk !== vk;
       });
-      page.events.push([1, vk, 0]);
+      page.events.push([page.kind.keyDown, vk, 0]);
       pressed = { swaps: page.stats.swaps, window: page.shownWindow() };
     };
     const release = function () {
@@ -165,7 +171,9 @@ var WebPage = {
       if (vk === 0x70) return;
       press();
       timer = setTimeout(function () {
-        timer = setInterval(function () { page.events.push([1, vk, 1]); }, page.repeatInterval);
+        timer = setInterval(function () {
+          page.events.push([page.kind.keyDown, vk, page.flag.repeat]);
+        }, page.repeatInterval);
       }, page.repeatDelay);
     });
     b.addEventListener('pointerup', function (e) {
@@ -211,7 +219,7 @@ var WebPage = {
     const page = WebPage;
     page.releases = page.releases.filter(function (r) {
       if (page.stats.swaps <= r.swaps) return true;
-      page.events.push([2, r.vk, 0, r.window]);
+      page.events.push([page.kind.keyUp, r.vk, 0, r.window]);
       return false;
     });
   },
@@ -284,7 +292,9 @@ var WebPage = {
       c.remove();
     }
     page.releases = page.releases.filter(function (r) { return r.window !== n; });
-    page.events = page.events.filter(function (e) { return e[0] !== 2 || e[3] !== n; });
+    page.events = page.events.filter(function (e) {
+      return e[0] !== page.kind.keyUp || e[3] !== n;
+    });
   },
   shownWindow: function () {
     const c = document.querySelector('#screen canvas:not([hidden])');

@@ -108,6 +108,8 @@ RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 void FitBuffer(WindowRecord *window);
 
 // web_message.cpp: the page's events as window messages.
+// Gives the page the names of the kinds of event and of their flags, before it gathers any.
+void NamePageEvents();
 // Takes every event the page has gathered and turns it into messages; how many there were.
 int TakePageEvents();
 
