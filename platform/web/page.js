@@ -74,8 +74,10 @@ var WebPage = {
       if (page.dialog || page.over) return;
       const vk = page.keys[e.code];
       if (!vk) return;
-      // NOTE: without it the browser takes F1 (help), F3 (find), F5 (reload) and the rest.
-      if (!e.ctrlKey && !e.metaKey) e.preventDefault();
+      // NOTE: without it the browser takes F1 (help), F3 (find), F5 (reload) and the rest. Only
+      // the program's own keys are held off, and only on their own: Alt+Left, F11, Tab, Ctrl+R
+      // and the rest do what the browser does with them, and reach the program as well.
+      if (!e.ctrlKey && !e.altKey && !e.metaKey && page.programKey(vk)) e.preventDefault();
       const flag = page.flag;
       page.events.push([down ? page.kind.keyDown : page.kind.keyUp, vk,
                         (e.repeat ? flag.repeat : 0) | (e.altKey ? flag.alt : 0) |
@@ -95,6 +97,10 @@ var WebPage = {
     });
     if (document.visibilityState === 'hidden') page.events.push([page.kind.visibility, 1, 0]);
     page.makeStrip();
+  },
+  // Esc and F1 to F8, the strip's keys.
+  programKey: function (vk) {
+    return WebPage.stripKeys.some(function (k) { return k[0] === vk; });
   },
 
   makeStrip: function () {

@@ -172,6 +172,19 @@ async function Quietly(page, expression) {
   return r.result.value;
 }
 
+// From now on, whether the page held each key's default off, by its code, as the browser
+// reads it once every listener has run.
+async function RecordPrevented(page) {
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (e) => {
+      const name = (e.ctrlKey ? 'Ctrl+' : '') + (e.altKey ? 'Alt+' : '') +
+                   (e.shiftKey ? 'Shift+' : '') + e.code;
+      window.prevented[name] = e.defaultPrevented;
+    });
+  });
+}
+
 // Where the page's parts lie, in CSS px: the shown canvas, the strip, the dialog and its
 // buttons, and whether anything reaches past the screen.
 async function Layout(page) {
@@ -419,6 +432,37 @@ const cases = [
       const prevented = await page.evaluate(() => window.prevented);
       for (const key of ['F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8'])
         Check(prevented[key] === true, `the browser's own ${key} held off`);
+    } },
+
+  { name: 'while it runs only its own keys are held off the browser: Esc and F1 to F8 on ' +
+          'their own; Alt+Left, F11, Tab and the rest reach it and the browser alike',
+    async run(page) {
+      await Start(page, 'Escape');
+      await RecordPrevented(page);
+      // [keys held together, held off]; F1 twice for fullscreen and back, Esc last, ending it.
+      const keys = [[['F1'], true], [['F1'], true], [['F2'], true], [['Shift', 'F3'], true],
+                    [['F4'], true], [['F5'], true], [['F6'], true], [['F7'], true],
+                    [['F8'], true], [['Alt', 'ArrowLeft'], false], [['Alt', 'ArrowRight'], false],
+                    [['F11'], false], [['Tab'], false], [['Control', 'F5'], false],
+                    [['Alt', 'F3'], false], [['KeyA'], false], [['Escape'], true]];
+      for (const [held] of keys) {
+        for (const key of held) await page.keyboard.down(key);
+        await Sleep(h.keyHold);
+        for (const key of [...held].reverse()) await page.keyboard.up(key);
+        if (held[0] === 'F1') {
+          await WaitForShown(page, 'F1 to switch', (s) => s.shown === 1 && s.canvases === 1);
+          await h.WaitForFrames(page, 3);
+        }
+      }
+      const e = await WaitForEnd(page);
+      Check(e.code === 0, `Esc ending the program after the others, not ${e.code}`);
+      const prevented = await page.evaluate(() => window.prevented);
+      const names = { Control: 'Ctrl', Alt: 'Alt', Shift: 'Shift' };
+      const wrong = keys.map(([held, off]) =>
+        [held.map((k) => names[k] ? names[k] + '+' : k).join(''), off])
+        .filter(([name, off]) => prevented[name] !== off);
+      Check(wrong.length === 0, 'each key held off or let through as it should, not ' +
+            wrong.map(([name, off]) => `${name} ${off ? 'let through' : 'held off'}`).join(', '));
     } },
 
   { name: 'Esc ends: the page says so with the exit code, and Start again reloads it',
