@@ -10,6 +10,7 @@ var WebPage = {
   kind: null,
   flag: null,
   dialog: null,
+  dialogs: 0, // how many there have been, for each one's own ids
   answeredWith: null, // the code of the key that answered the last dialog, until its release
   over: false,
   // bench: the frames are not paced by the display but by the event loop.
@@ -244,6 +245,8 @@ var WebPage = {
     c.style.setProperty('--window-height', height + 'px');
     c.style.setProperty('--window-aspect', String(width / height));
     c.hidden = true;
+    c.setAttribute('role', 'img');
+    c.setAttribute('aria-label', 'rainfield: a liquid surface under rain');
     c.addEventListener('webglcontextlost', function () { ++WebPage.stats.contextsLost; });
     // How the browser snaps the canvas to device pixels, where it tells (fitCanvas).
     c.device = null;
@@ -312,8 +315,9 @@ var WebPage = {
     if (lose) lose.loseContext();
   },
 
-  // A dialog with the box's caption, text and buttons; the index of the one pressed. Return
-  // presses the first, Escape the last, as the desktop's boxes answer.
+  // A dialog with the box's caption, text and buttons; the index of the one pressed. The first
+  // has the focus; Return and Space press the focused one, Escape the last, as the desktop's
+  // boxes answer. Named by its caption and described by its text.
   messageBox: function (text, caption, buttons) {
     const page = WebPage;
     if (!page.stats.asked) page.stats.asked = performance.now();
@@ -330,6 +334,11 @@ var WebPage = {
       const body = document.createElement('div');
       body.className = 'text';
       body.textContent = text;
+      const n = ++page.dialogs;
+      head.id = 'dialog-caption-' + n;
+      body.id = 'dialog-text-' + n;
+      box.setAttribute('aria-labelledby', head.id);
+      box.setAttribute('aria-describedby', body.id);
       const row = document.createElement('div');
       row.className = 'buttons';
       box.append(head, body, row);
@@ -349,16 +358,22 @@ var WebPage = {
         if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Escape')
           page.answeredWith = e.code;
         if (e.code === 'Enter' || e.code === 'NumpadEnter') {
-          answer(0);
+          const focused = [...row.children].indexOf(document.activeElement);
+          answer(focused < 0 ? 0 : focused);
         } else if (e.code === 'Escape') {
           answer(buttons.length - 1);
+        } else if (e.code === 'Tab') {
+          // Round the box's buttons, as in a box: the focus never leaves it while it is up.
+          const at = [...row.children].indexOf(document.activeElement);
+          const next = at < 0 ? 0 : (at + (e.shiftKey ? buttons.length - 1 : 1)) % buttons.length;
+          row.children[next].focus();
         } else if (/^F\d+$/.test(e.code)) {
           // NOTE: the box is the program's, so the browser's own F1 (help), F3 (find), F5
           // (reload) and the rest stay held off while it is up, as they are while it runs.
           e.preventDefault();
           return;
         } else {
-          return; // Tab and Space move between and press the buttons, as in a box
+          return; // Space presses the focused button, as in a box
         }
         e.preventDefault();
         e.stopImmediatePropagation();

@@ -172,6 +172,18 @@ async function Quietly(page, expression) {
   return r.result.value;
 }
 
+// The accessibility tree's node of the role given, as { name, description }, or null.
+async function Accessible(page, role) {
+  const cdp = await page.createCDPSession();
+  try {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const node = nodes.find((n) => !n.ignored && n.role?.value === role);
+    return node ? { name: node.name?.value, description: node.description?.value } : null;
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // From now on, whether the page held each key's default off, by its code, as the browser
 // reads it once every listener has run.
 async function RecordPrevented(page) {
@@ -236,6 +248,11 @@ const cases = [
       const s = await Shown(page);
       Check(s.canvases === 0, 'no canvas while the question is asked');
       Check((await h.Stats(page)).frames === 0, 'no frame drawn before the answer');
+      // Named by its caption, described by its text, for a screen reader.
+      const named = await Accessible(page, 'dialog');
+      Check(named?.name === startCaption && named?.description === startText,
+            `the dialog named "${startCaption}" and described by its text, not ` +
+            JSON.stringify(named));
       await page.screenshot({ path: `${outDir}/start-question.png` });
       // The browser's own F1 (help), F3 (find) and F5 (reload) are held off while it is up:
       // no other tab, no reload, the question still up and answered by Escape.
@@ -252,6 +269,24 @@ const cases = [
       Check((await h.Dialog(page))?.caption === startCaption, 'the question still up');
       await h.PressKey(page, 'Escape');
       await h.WaitForFrames(page, 5, 'the window drawing after the answer');
+    } },
+
+  { name: 'the question answers as a box does: Return and Space press the focused button',
+    async run(page) {
+      // [the keys, in turn, and the answer: fullscreen for Yes, the window for No]
+      const ways = [[['Enter'], 'Yes'], [['Tab', 'Enter'], 'No'], [['Tab', 'Space'], 'No'],
+                    [['Tab', 'Tab', 'Enter'], 'Yes']];
+      for (const [keys, answer] of ways) {
+        await page.goto(page.server.url);
+        await h.WaitForDialog(page, startCaption);
+        for (const key of keys) await h.PressKey(page, key);
+        const s = await WaitForShown(page, `the window or fullscreen after ${keys.join(', ')}`,
+                                     (s) => s.shown === 1);
+        await h.WaitForFrames(page, 3, `frames after ${keys.join(', ')}`);
+        const got = (await Shown(page)).fullscreen === 'screen' ? 'Yes' : 'No';
+        Check(got === answer && s.title === 'Purlen 1.2',
+              `${keys.join(', ')} to answer ${answer}, not ${got}`);
+      }
     } },
 
   { name: 'Yes gives fullscreen, granted by the browser: the 4:3 picture, centred, its buffer ' +
@@ -300,6 +335,9 @@ const cases = [
       Check(s.shown === 1 && s.width === 512 && s.height === 384 && s.boxWidth === 512 &&
             s.boxHeight === 384, 'one canvas of 512 x 384 shown at its size');
       Check(s.pointer !== 'none', 'the pointer shown over the window');
+      const image = await Accessible(page, 'image');
+      Check(image?.name === 'rainfield: a liquid surface under rain',
+            `the canvas an image named for what it shows, not ${JSON.stringify(image)}`);
       await h.WaitForFrames(page, 10);
       const share = SurfaceShare(await h.CanvasPixels(page));
       Check(share > 0.1, `the lit surface over a tenth of the canvas, not ${share}`);
