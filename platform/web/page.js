@@ -13,6 +13,7 @@ var WebPage = {
   dialogs: 0, // how many there have been, for each one's own ids
   answeredWith: null, // the code of the key that answered the last dialog, until its release
   over: false,
+  toldHidden: false, // the visibility the program was last told
   // bench: the frames are not paced by the display but by the event loop.
   bench: typeof location !== 'undefined' && /[?&]bench\b/.test(location.search),
   // What the tests and the benchmarks read.
@@ -86,17 +87,31 @@ var WebPage = {
     };
     window.addEventListener('keydown', function (e) { key(true, e); });
     window.addEventListener('keyup', function (e) { key(false, e); });
-    document.addEventListener('visibilitychange', function () {
-      page.events.push([page.kind.visibility, document.visibilityState === 'hidden' ? 1 : 0, 0]);
+    const visibility = function () {
+      const hidden = document.visibilityState === 'hidden';
+      if (hidden === page.toldHidden) return;
+      page.toldHidden = hidden;
+      page.events.push([page.kind.visibility, hidden ? 1 : 0, 0]);
       if (page.wake) page.wake();
+    };
+    document.addEventListener('visibilitychange', visibility);
+    // Into the browser's back-forward cache (persisted) the page is a minimised window, its
+    // hiding told already, and back from it (pageshow) the window is restored where it was;
+    // only a page really left closes the window.
+    window.addEventListener('pagehide', function (e) {
+      if (!e.persisted) page.events.push([page.kind.leave, 0, 0]);
     });
-    window.addEventListener('pagehide', function () { page.events.push([page.kind.leave, 0, 0]); });
+    window.addEventListener('pageshow', function (e) { if (e.persisted) visibility(); });
     window.addEventListener('blur', function () { page.events.push([page.kind.focus, 0, 0]); });
     window.addEventListener('focus', function () { page.events.push([page.kind.focus, 1, 0]); });
     document.addEventListener('fullscreenchange', function () {
       page.events.push([page.kind.fullscreen, document.fullscreenElement ? 1 : 0, 0]);
+      // NOTE: Chromium keeps no page holding the keyboard lock in its back-forward cache, so
+      // the lock goes with fullscreen however it is left, by the browser too.
+      if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock)
+        navigator.keyboard.unlock();
     });
-    if (document.visibilityState === 'hidden') page.events.push([page.kind.visibility, 1, 0]);
+    visibility();
     page.makeStrip();
   },
   // Esc and F1 to F8, the strip's keys.

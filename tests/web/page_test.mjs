@@ -557,6 +557,60 @@ const cases = [
       await h.WaitForFrames(page, 5, 'frames again once shown');
     } },
 
+  // Back to another page and Forward again while the program runs: kept in the browser's
+  // back-forward cache, the page is a minimised window and comes back running where it was;
+  // without the cache, coming back is a fresh start. Never a false "ended".
+  ...[true, false].map((cached) => ({
+    name: cached ? 'Back and Forward while it runs: the program goes on where it was, in the ' +
+                   'window and after the browser has left fullscreen'
+                 : 'Back and Forward with the back-forward cache off: a fresh start, the ' +
+                   'question asked again',
+    args: cached ? [] : ['--disable-features=BackForwardCache'],
+    async run(page) {
+      const away = 'data:text/html,<title>away</title>elsewhere';
+      await page.goto(away);
+      await page.goto(page.server.url);
+      await Start(page, 'Escape');
+      const trips = cached ? ['in the window', 'after fullscreen'] : ['in the window'];
+      for (const trip of trips) {
+        if (trip === 'after fullscreen') {
+          await h.PressKey(page, 'F1');
+          await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
+          await h.WaitForFrames(page, 3);
+          // As the browser leaves it by itself (a long Esc, a switch of window).
+          await page.evaluate(() => document.exitFullscreen());
+          await WaitForShown(page, 'fullscreen left', (s) => s.fullscreen === null);
+          await h.WaitForFrames(page, 3);
+        }
+        const before = await Stats(page);
+        await page.goBack();
+        Check(await page.evaluate(() => document.title) === 'away', `Back to the other page ` +
+              `(${trip})`);
+        await page.goForward();
+        if (!cached) {
+          await h.WaitForDialog(page, startCaption);
+          const again = await Stats(page);
+          Check(again.frames === 0 && again.code === null && !(await h.Ended(page)),
+                `a fresh start, not ${again.frames} frames, ended with ${again.code}`);
+          continue;
+        }
+        await h.WaitFor(`frames or the end after Back and Forward ${trip}`, async () =>
+          ((s) => s.frames >= before.frames + 5 || s.code !== null)(await Stats(page)));
+        const ended = await h.Ended(page);
+        Check(!ended, `the program running on ${trip}, not "${ended?.text}"`);
+        const one = await FramePicture(page);
+        await h.WaitForFrames(page, 10);
+        const two = await FramePicture(page);
+        const after = await Stats(page);
+        Check(after.code === null && !(await h.Dialog(page)) && after.frames > before.frames,
+              `the program running on ${trip}, not ${after.frames} frames after ` +
+              `${before.frames}, code ${after.code}`);
+        const moved = Changed(one, two);
+        Check(moved > 0.005 && SurfaceShare(two) > 0.1, `the picture moving ${trip}, not ` +
+              `${(moved * 100).toFixed(2)} % changed`);
+      }
+    } })),
+
   { name: 'with WebGL unavailable: "Can\'t Create A GL Rendering Context." after clean-up, 1',
     args: ['--disable-webgl', '--disable-3d-apis'],
     async run(page) {
