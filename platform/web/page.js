@@ -12,7 +12,10 @@ var WebPage = {
   dialog: null,
   dialogs: 0, // how many there have been, for each one's own ids
   answeredWith: null, // the code of the key that answered the last dialog, until its release
-  over: false,
+  // The program has started once the module runs WinMain (start, called just before it): an
+  // error before that is the page's failure to load it (index.html), one after it stops it.
+  started: false,
+  over: false, // ended, or stopped
   toldHidden: false, // the visibility the program was last told
   // bench: the frames are not paced by the display but by the event loop.
   bench: typeof location !== 'undefined' && /[?&]bench\b/.test(location.search),
@@ -67,6 +70,7 @@ var WebPage = {
 
   start: function () {
     const page = WebPage;
+    page.started = true;
     const key = function (down, e) {
       // The release of the key that answered a dialog is the dialog's, as its press was.
       if (!down && page.answeredWith === e.code) {
@@ -360,7 +364,7 @@ var WebPage = {
       backdrop.append(box);
       let answered = false;
       const answer = function (i) {
-        if (answered) return;
+        if (answered || page.over) return;
         answered = true;
         window.removeEventListener('keydown', onKey, true);
         backdrop.remove();
@@ -438,7 +442,8 @@ var WebPage = {
   },
   showPointer: function (shown) { WebPage.screen().classList.toggle('nopointer', !shown); },
 
-  // The buffer swap's wait: the next animation frame, or in bench mode the next turn.
+  // The buffer swap's wait: the next animation frame, or in bench mode the next turn; never
+  // over, for a program stopped.
   channel: null,
   wake: null,
   nextFrame: function (frames, normals, quads, lines, wireframe, blendOns, blendOffs) {
@@ -457,29 +462,47 @@ var WebPage = {
     if (WebPage.bench) {
       if (!WebPage.channel) WebPage.channel = new MessageChannel();
       return new Promise(function (resolve) {
-        WebPage.channel.port1.onmessage = function () { resolve(); };
+        WebPage.channel.port1.onmessage = function () { if (!WebPage.over) resolve(); };
         WebPage.channel.port2.postMessage(0);
       });
     }
     // A hidden page has no animation frames: its change of visibility ends the wait instead,
     // so that the program hears that its window is minimised, and then restored.
     return new Promise(function (resolve) {
-      WebPage.wake = resolve;
-      requestAnimationFrame(function () { resolve(); });
+      const go = function () { if (!WebPage.over) resolve(); };
+      WebPage.wake = go;
+      requestAnimationFrame(go);
     });
   },
 
   // The end, said where the window was, and in the tab's title.
   ended: function (code) {
-    WebPage.over = true;
-    WebPage.updateStrip();
     WebPage.stats.code = code;
+    WebPage.over = true;
+    WebPage.say('ended', 'rainfield has ended with exit code ' + code + '.', 'rainfield (ended)');
+  },
+  // An unexpected error once the program has started (index.html hears of it): the program
+  // stops, its frame's or its dialog's wait never over, the strip inert, and the page says what
+  // happened where the window was. After the end there is nothing left to stop.
+  stop: function (why) {
+    const page = WebPage;
+    if (page.over) return;
+    page.over = true;
+    if (page.dialog) page.dialog.parentElement.remove();
+    page.dialog = null;
+    document.querySelectorAll('#screen canvas').forEach(function (c) { c.hidden = true; });
+    page.leaveFullscreen();
+    page.say('stopped', 'rainfield has stopped after an error in the page (' + why + ').',
+             'rainfield (stopped)');
+  },
+  say: function (id, text, title) {
+    WebPage.updateStrip();
     const screen = WebPage.screen();
     const end = document.createElement('div');
     end.className = 'end';
     const line = document.createElement('p');
-    line.id = 'ended';
-    line.textContent = 'rainfield has ended with exit code ' + code + '.';
+    line.id = id;
+    line.textContent = text;
     const again = document.createElement('button');
     again.type = 'button';
     again.id = 'again';
@@ -487,7 +510,7 @@ var WebPage = {
     again.addEventListener('click', function () { location.reload(); });
     end.append(line, again);
     screen.append(end);
-    document.title = 'rainfield (ended)';
+    document.title = title;
     again.focus();
   },
 };

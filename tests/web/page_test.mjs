@@ -664,6 +664,62 @@ const cases = [
       }
     } },
 
+  { name: 'an error after the start stops the program and says so, running or asking',
+    async run(page) {
+      // [how, what is up when it comes, the page's own script that fails]: an error thrown, a
+      // promise rejected that no one handles, the module's abort. (A script of the page's
+      // origin: the browser tells a page no more than "Script error." of another's.)
+      const ways = [
+        ['thrown', 'the window', 'setTimeout(() => { throw new Error("planted"); })'],
+        ['rejected', 'the question', 'Promise.reject(new Error("planted"))'],
+        ['aborted', 'the window', 'setTimeout(() => abort("planted"))']];
+      for (const [how, up, Fault] of ways) {
+        await page.goto(page.server.url);
+        if (up === 'the window') {
+          await Start(page, 'Escape');
+        } else {
+          await h.WaitForDialog(page, startCaption);
+        }
+        await page.evaluate((fault) => {
+          const script = document.createElement('script');
+          script.textContent = fault;
+          document.body.append(script);
+        }, Fault);
+        let seen = null;
+        await h.WaitFor(`the page to say the program has stopped (${how}, ${up} up)`,
+                        async () => (seen = await page.evaluate(() => {
+                          const e = document.getElementById('stopped');
+                          const box = e?.getBoundingClientRect();
+                          return e ? { text: e.textContent, shown: box.width > 0,
+                                       again: !!document.getElementById('again'),
+                                       failed: !!document.getElementById('failed'),
+                                       canvases: document.querySelectorAll(
+                                         '#screen canvas:not([hidden])').length,
+                                       dialog: !!document.querySelector('.dialog'),
+                                       inert: document.getElementById('keys')?.inert ?? true,
+                                       title: document.title } : null;
+                        })), 10000);
+        Check(/^rainfield has stopped after an error in the page \(.*planted.*\)\.$/
+          .test(seen.text) && seen.shown && seen.again && !seen.failed,
+              `${how}: what happened said, with Start again, not "${seen.text}"`);
+        Check(seen.title === 'rainfield (stopped)', `${how}: the title "rainfield (stopped)", ` +
+              `not "${seen.title}"`);
+        Check(seen.canvases === 0 && !seen.dialog && seen.inert,
+              `${how}: no picture, no dialog, the strip inert`);
+        // A second of animation frames with no frame of the program's.
+        const frames = (await Stats(page)).frames;
+        await page.evaluate(() => new Promise((resolve) => {
+          const start = performance.now();
+          const tick = () => (performance.now() - start > 1000 ? resolve()
+                                                                 : requestAnimationFrame(tick));
+          requestAnimationFrame(tick);
+        }));
+        const after = await Stats(page);
+        Check(after.frames === frames && after.code === null,
+              `${how}: the program's frames stopped, not ${after.frames - frames} more`);
+      }
+    } },
+
   { name: 'the strip\'s keys act as the keyboard\'s, by mouse and by touch, inert in a dialog',
     view: { width: 1024, height: 768, hasTouch: true },
     async run(page) {
