@@ -71,6 +71,8 @@ var WebPage = {
   start: function () {
     const page = WebPage;
     page.started = true;
+    const loading = document.getElementById('loading');
+    if (loading) loading.remove();
     const key = function (down, e) {
       // The release of the key that answered a dialog is the dialog's, as its press was.
       if (!down && page.answeredWith === e.code) {

@@ -664,6 +664,67 @@ const cases = [
       }
     } },
 
+  { name: 'a slow link shows the loading line from the first paint, its count rising, then ' +
+          'the question; a stalled load says so',
+    async run(page, browser) {
+      const tab = await browser.newPage();
+      const cdp = await tab.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+      // 400 kbit/s with 400 ms latency: some four seconds to the question.
+      const latency = 400;
+      await cdp.send('Network.emulateNetworkConditions', {
+        offline: false, latency, downloadThroughput: 400000 / 8,
+        uploadThroughput: 400000 / 8 });
+      // The loading line as each animation frame shows it, from the document's start.
+      const Watch = () => {
+        window.loadingSeen = [];
+        const look = () => {
+          const e = document.getElementById('loading');
+          const seen = window.loadingSeen, last = seen[seen.length - 1];
+          if (e && e.getBoundingClientRect().width > 0 && last?.text !== e.textContent)
+            seen.push({ at: performance.now(), text: e.textContent });
+          if (!document.querySelector('.dialog')) requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      };
+      await tab.evaluateOnNewDocument(Watch);
+      await tab.goto(page.server.url);
+      await h.WaitForDialog(tab, startCaption);
+      const { seen, paint } = await tab.evaluate(() => ({
+        seen: window.loadingSeen,
+        paint: performance.getEntriesByName('first-paint')[0]?.startTime }));
+      const counts = seen.map((s) => s.text.match(/^Loading rainfield: (\d+) of (\d+) kB$/))
+        .filter((m) => m).map((m) => [Number(m[1]), Number(m[2])]);
+      console.log(`      the loading line at ${seen[0]?.at.toFixed(0)} ms (the first paint at ` +
+                  `${paint?.toFixed(0)}), then ${seen.length - 1} counts, the last ` +
+                  `"${seen[seen.length - 1]?.text}"`);
+      // Seen in the animation frame before the first paint, that is in the first paint, and
+      // within 0.5 s once the link's latency is past.
+      Check(seen.length && seen[0].at <= paint && seen[0].at - latency <= 500,
+            `the loading line in the first paint, within 0.5 s, not at ${seen[0]?.at} ms ` +
+            `(the first paint at ${paint} ms)`);
+      const total = counts.length ? counts[0][1] : 0;
+      Check(counts.length >= 3 && total > 50 && counts.every((c, i) => c[1] === total &&
+            c[0] <= total && (i === 0 || c[0] > counts[i - 1][0])),
+            `the count of kB rising towards the total, three times at least, not ` +
+            JSON.stringify(counts));
+      await tab.close();
+
+      // The WebAssembly never answered.
+      const stalled = await browser.newPage();
+      await stalled.setRequestInterception(true);
+      stalled.on('request', (r) => { if (!r.url().endsWith('.wasm')) r.continue(); });
+      await stalled.goto(page.server.url);
+      let line = '';
+      await h.WaitFor('the loading line to say the load has stalled', async () =>
+        /stalled/.test(line = await stalled.evaluate(() =>
+          document.getElementById('loading')?.textContent || '')), 15000)
+        .catch((e) => { throw new Error(`${e.message} (it says "${line}")`); });
+      console.log(`      stalled: "${line}"`);
+      await stalled.close();
+    } },
+
   { name: 'an error after the start stops the program and says so, running or asking',
     async run(page) {
       // [how, what is up when it comes, the page's own script that fails]: an error thrown, a
