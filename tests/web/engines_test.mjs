@@ -24,6 +24,11 @@ const ended = 'rainfield has ended with exit code 0.';
 
 // What the page hears of the first Esc in fullscreen, each engine's own way.
 const firstEscInFullscreen = { firefox: [], webkit: ['keyup Escape'] };
+// The program's keys that the browser takes all the same, before the page sees them:
+// WebKitGTK's MiniBrowser reloads the page on F5 (the strip's F5 is the way there).
+const takenByTheBrowser = { firefox: [], webkit: ['F5'] };
+// Whether the browser goes back on Alt+Left: the MiniBrowser has no such key (GNOME Web has).
+const altLeftGoesBack = { firefox: true, webkit: false };
 
 // The key events that reach the page from now on, each with whether it came in fullscreen.
 function LogKeys() {
@@ -60,6 +65,25 @@ const Surface = (p) => {
   return { share, holes,
            said: `surface over ${share.toFixed(3)}, ${holes.toFixed(3)} of it black` };
 };
+
+// Where the page stands: the marker set in it (gone with a reload), the view's height (less
+// with a find bar), whether it is shown and has the keys, fullscreen, the program's state.
+async function Standing(page) {
+  return page.evaluate(() => ({
+    href: location.href, marker: window.marker ?? null, height: innerHeight,
+    width: innerWidth, shown: document.visibilityState === 'visible', focused: document.hasFocus(),
+    fullscreen: !!document.fullscreenElement, frames: window.WebPage?.stats.frames ?? null,
+    code: window.WebPage?.stats.code ?? null, wireframe: !!window.WebPage?.stats.last?.wireframe,
+    dialog: !!document.querySelector('.dialog'), ended: !!document.getElementById('ended'),
+    prevented: window.prevented ?? null }));
+}
+
+async function WaitForStanding(page, what, condition) {
+  let s = null;
+  await h.WaitFor(what, async () => condition((s = await Standing(page))))
+    .catch((e) => { throw new Error(`${e.message} (${JSON.stringify(s)})`); });
+  return s;
+}
 
 const cases = [
   { name: 'No gives the window drawing the surface; F2 drops, F3 wireframe, F1 there and ' +
@@ -117,6 +141,114 @@ const cases = [
       Check(e.inWindow, `the end said where the window was, not at ${JSON.stringify(e.at)}`);
     } },
 
+  { name: 'while it runs the browser keeps its keys: F11 and Alt+Left act, F1 to F8 are the ' +
+          'program\'s; after Tab a click gives the keys back; Forward comes back running or ' +
+          'asking, never ended',
+    async run(page, display, engine, server) {
+      await page.goto(`${server.url}elsewhere`);
+      await page.goto(server.url);
+      await Question(page, display);
+      await page.Press('Escape');
+      await h.WaitForFrames(page, 10, 'the first frames');
+      await page.evaluate(() => {
+        window.marker = 1;
+        window.prevented = {};
+        window.addEventListener('keydown', (e) => {
+          window.prevented[(e.altKey ? 'Alt+' : '') + e.code] = e.defaultPrevented;
+        });
+      });
+      const before = await Standing(page);
+      // The program's keys: acting in the program, and no help, find bar or reload.
+      const taken = takenByTheBrowser[engine];
+      let s = null;
+      // F1: fullscreen and back to the window.
+      // NOTE: WebKit now and then refuses the fullscreen asked for in the frame after a real
+      // key's F1 (its WebDriver's keys it grants): the program then offers the window, and
+      // Return takes it.
+      await h.PressXKey(display, 'F1');
+      s = await WaitForStanding(page, 'F1 to give fullscreen, or the offer of the window',
+                                (s) => s.dialog || (s.fullscreen && s.height === display.height));
+      if (s.dialog) {
+        await h.WaitForDialog(page, 'Tovik GL');
+        await h.PressXKey(display, 'Return');
+        console.log('      F1: fullscreen refused, the window offered');
+      } else {
+        await h.WaitForFrames(page, 3, 'frames in fullscreen');
+        await h.PressXKey(display, 'F1');
+      }
+      await h.WaitForShown(page, 'the window after F1', (s) => s.shown === 1 &&
+                           s.fullscreen === null && s.canvases === 1);
+      for (const key of ['F2', 'F3', 'F4', 'F6', 'F5', 'F7', 'F8', 'F8', 'F7']) {
+        if (taken.includes(key)) continue;
+        await h.PressXKey(display, key);
+        if (key === 'F3' || key === 'F4') {
+          await WaitForStanding(page, `${key} acting`, (s) => s.wireframe === (key === 'F3'));
+        }
+      }
+      s = await WaitForStanding(page, 'the window again after the keys', (s) =>
+        !s.fullscreen && s.height === before.height);
+      const held = Object.entries(s.prevented).filter(([, off]) => !off).map(([k]) => k);
+      Check(s.marker === 1 && s.shown && s.code === null && held.length === 0,
+            `the program's keys its own: no reload, no other tab, each held off, not ` +
+            JSON.stringify(s));
+      // F11: the browser's own fullscreen, and back.
+      await h.PressXKey(display, 'F11');
+      await WaitForStanding(page, 'F11 to make the browser fullscreen', (s) =>
+        !s.fullscreen && s.height === display.height);
+      await h.PressXKey(display, 'F11');
+      s = await WaitForStanding(page, 'F11 to give the window back', (s) =>
+        s.height === before.height);
+      // (WebKit's browser takes the key before the page sees it.)
+      Check(s.prevented.F11 !== true && s.code === null && s.marker === 1,
+            `F11 let through, the program running, not ${JSON.stringify(s)}`);
+      // Tab gives the browser the keys; a click on the picture gives them back to the program.
+      await h.PressXKey(display, 'Tab');
+      await WaitForStanding(page, 'Tab to take the keys to the browser', (s) => !s.focused);
+      display.X('xdotool', ['mousemove', String(display.width / 2), String(display.height / 2),
+                            'click', '1']);
+      await WaitForStanding(page, 'a click to give the page the keys', (s) => s.focused);
+      await h.PressXKey(display, 'F3');
+      await WaitForStanding(page, 'F3 acting after the click', (s) => s.wireframe);
+      // Alt+Left goes back where the browser has it, Alt+Right forward again (elsewhere the
+      // page's history, as the browser's buttons): the page kept in the back-forward cache,
+      // or loaded afresh with the question; never ended.
+      const Go = async (back) => {
+        if (altLeftGoesBack[engine]) {
+          await h.PressXKey(display, back ? 'alt+Left' : 'alt+Right');
+        } else {
+          await page.evaluate((back) => { setTimeout(() => history.go(back ? -1 : 1)); }, back);
+        }
+      };
+      await h.PressXKey(display, 'alt+Left');
+      if (!altLeftGoesBack[engine]) {
+        s = await Standing(page);
+        Check(s.prevented['Alt+ArrowLeft'] !== true && s.marker === 1,
+              `Alt+Left let through, not ${JSON.stringify(s)}`);
+        await Go(true);
+      }
+      await WaitForStanding(page, 'Back to the other page', (s) => s.href.endsWith('elsewhere'));
+      await Go(false);
+      s = await WaitForStanding(page, 'Forward to the program', (s) =>
+        s.href === server.url && (s.dialog || s.frames > 0));
+      if (s.dialog) {
+        Check(s.frames === 0 && !s.ended, 'a fresh start with the question');
+        console.log('      came back afresh, asking');
+      } else {
+        await h.WaitForFrames(page, 5, 'frames after Back and Forward');
+        s = await Standing(page);
+        Check(!s.ended && s.code === null, 'the program still running');
+        console.log('      came back from the back-forward cache, running');
+      }
+      // The key the browser takes: WebKit's F5 reloads, the question asked again.
+      for (const key of taken) {
+        await page.evaluate(() => { window.marker = 2; });
+        await h.PressXKey(display, key);
+        s = await WaitForStanding(page, `${key} taken by the browser`, (s) =>
+          s.marker === null && s.dialog);
+        console.log(`      ${key}: taken by the browser, the page reloaded`);
+      }
+    } },
+
   { name: 'Yes gives fullscreen; the first Esc leaves it, the program going on, the next ends',
     async run(page, display, engine) {
       await Question(page, display);
@@ -168,5 +300,5 @@ await h.ServeAndRunCases(pageDir, cases, filter, async () => {
   return { browser: page, close: async () => { await close(); display.stop(); }, display };
 }, async (c, page, { display }, server) => {
   await page.goto(server.url);
-  await c.run(page, display, engineName);
+  await c.run(page, display, engineName, server);
 });
