@@ -376,6 +376,11 @@ var WebPage = {
         resolve(i);
       };
       const onKey = function (e) {
+        // A program stopped with the box up (stop) leaves the keys to the browser.
+        if (page.over) {
+          window.removeEventListener('keydown', onKey, true);
+          return;
+        }
         if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Escape')
           page.answeredWith = e.code;
         if (e.code === 'Enter' || e.code === 'NumpadEnter') {

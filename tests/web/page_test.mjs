@@ -778,6 +778,12 @@ const cases = [
         const after = await Stats(page);
         Check(after.frames === frames && after.code === null,
               `${how}: the program's frames stopped, not ${after.frames - frames} more`);
+        // The keys the browser's again, even those a dialog held.
+        await RecordPrevented(page);
+        for (const key of ['F3', 'Tab']) await h.PressKey(page, key);
+        const prevented = await page.evaluate(() => window.prevented);
+        Check(prevented.F3 === false && prevented.Tab === false,
+              `${how}: F3 and Tab the browser's once stopped, not ${JSON.stringify(prevented)}`);
       }
     } },
 
