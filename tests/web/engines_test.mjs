@@ -1,7 +1,8 @@
 // The page's main path in another engine than Chromium, headed on a private Xvfb with openbox
 // (engines.mjs): keys held 0.25 s through the browser's WebDriver (a held key with its
-// repeats on the X server), the canvas's pictures.
-// Usage: node engines_test.mjs firefox|webkit PAGE_DIR [CASE-SUBSTRING]
+// repeats on the X server), the canvas's pictures; and in all three, Chromium headed too,
+// what the browser does with its own keys while the program runs, real keys on the X server.
+// Usage: node engines_test.mjs firefox|webkit|chromium PAGE_DIR [CASE-SUBSTRING]
 // Skips (77) where the page, the browser, puppeteer-core (Firefox) or the X tools are
 // missing, and fails instead under CI.
 //
@@ -26,9 +27,12 @@ const ended = 'rainfield has ended with exit code 0.';
 const firstEscInFullscreen = { firefox: [], webkit: ['keyup Escape'] };
 // The program's keys that the browser takes all the same, before the page sees them:
 // WebKitGTK's MiniBrowser reloads the page on F5 (the strip's F5 is the way there).
-const takenByTheBrowser = { firefox: [], webkit: ['F5'] };
+const takenByTheBrowser = { firefox: [], webkit: ['F5'], chromium: [] };
 // Whether the browser goes back on Alt+Left: the MiniBrowser has no such key (GNOME Web has).
-const altLeftGoesBack = { firefox: true, webkit: false };
+const altLeftGoesBack = { firefox: true, webkit: false, chromium: true };
+// Whether the browser keeps the running page, left from the window for another site, in its
+// back-forward cache: each does (Chromium not from fullscreen, web_page).
+const keptInCache = { firefox: true, webkit: true, chromium: true };
 
 // The key events that reach the page from now on, each with whether it came in fullscreen.
 function LogKeys() {
@@ -88,6 +92,7 @@ async function WaitForStanding(page, what, condition) {
 const cases = [
   { name: 'No gives the window drawing the surface; F2 drops, F3 wireframe, F1 there and ' +
           'back, Esc ends',
+    engines: ['firefox', 'webkit'],
     async run(page, display) {
       await Question(page, display);
       await page.Press('Escape');
@@ -142,10 +147,10 @@ const cases = [
     } },
 
   { name: 'while it runs the browser keeps its keys: F11 and Alt+Left act, F1 to F8 are the ' +
-          'program\'s; after Tab a click gives the keys back; Forward comes back running or ' +
-          'asking, never ended',
+          'program\'s; after Tab a click gives the keys back; Back and Forward keep it running',
     async run(page, display, engine, server) {
-      await page.goto(`${server.url}elsewhere`);
+      // Another site (localhost is not 127.0.0.1's), as a visitor's other page mostly is.
+      await page.goto(`${server.url.replace('127.0.0.1', 'localhost')}elsewhere`);
       await page.goto(server.url);
       await Question(page, display);
       await page.Press('Escape');
@@ -210,8 +215,8 @@ const cases = [
       await h.PressXKey(display, 'F3');
       await WaitForStanding(page, 'F3 acting after the click', (s) => s.wireframe);
       // Alt+Left goes back where the browser has it, Alt+Right forward again (elsewhere the
-      // page's history, as the browser's buttons): the page kept in the back-forward cache,
-      // or loaded afresh with the question; never ended.
+      // page's history, as the browser's buttons): the page kept in the back-forward cache
+      // and running where it was, or loaded afresh with the question; never ended.
       const Go = async (back) => {
         if (altLeftGoesBack[engine]) {
           await h.PressXKey(display, back ? 'alt+Left' : 'alt+Right');
@@ -230,14 +235,16 @@ const cases = [
       await Go(false);
       s = await WaitForStanding(page, 'Forward to the program', (s) =>
         s.href === server.url && (s.dialog || s.frames > 0));
-      if (s.dialog) {
-        Check(s.frames === 0 && !s.ended, 'a fresh start with the question');
-        console.log('      came back afresh, asking');
-      } else {
-        await h.WaitForFrames(page, 5, 'frames after Back and Forward');
+      const kept = keptInCache[engine];
+      Check(kept ? !s.dialog && !s.ended : s.dialog && s.frames === 0,
+            `the page ${kept ? 'kept, running' : 'loaded afresh, asking'}, not ` +
+            JSON.stringify(s));
+      if (kept) {
+        const from = s.frames;
+        await h.WaitFor('frames or the end after Back and Forward', async () =>
+          ((s) => s.frames >= from + 5 || s.ended)(await Standing(page)));
         s = await Standing(page);
-        Check(!s.ended && s.code === null, 'the program still running');
-        console.log('      came back from the back-forward cache, running');
+        Check(!s.ended && s.code === null, 'the program still running, not ended');
       }
       // The key the browser takes: WebKit's F5 reloads, the question asked again.
       for (const key of taken) {
@@ -250,6 +257,7 @@ const cases = [
     } },
 
   { name: 'Yes gives fullscreen; the first Esc leaves it, the program going on, the next ends',
+    engines: ['firefox', 'webkit'],
     async run(page, display, engine) {
       await Question(page, display);
       await page.Press('Enter');
@@ -294,7 +302,8 @@ if (!engine) {
 h.NameSkips(`engines_test_${engineName}`);
 h.NeedsPage(pageDir);
 await engine.Needs();
-await h.ServeAndRunCases(pageDir, cases, filter, async () => {
+await h.ServeAndRunCases(pageDir, cases.filter((c) => !c.engines ||
+                                               c.engines.includes(engineName)), filter, async () => {
   const display = await h.StartXServer('1024x768');
   const { page, close } = await engine.Launch(display);
   return { browser: page, close: async () => { await close(); display.stop(); }, display };

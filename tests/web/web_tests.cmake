@@ -27,8 +27,9 @@ set_tests_properties(web_fullscreen PROPERTIES LABELS web SKIP_RETURN_CODE 77 RU
                      ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
 
 # The page's main path in Firefox ESR and in WebKit, each headed on a private Xvfb (neither
-# draws WebGL headless here), driven through its WebDriver.
-foreach(engine firefox webkit)
+# draws WebGL headless here), driven through its WebDriver; and in them and in a headed
+# Chromium, what the browser does with its own keys while the program runs.
+foreach(engine firefox webkit chromium)
   add_test(NAME web_${engine} COMMAND ${RAINFIELD_NODE} ${web_tests}/engines_test.mjs ${engine}
                                       ${RAINFIELD_WEB_BUILD}/web)
   set_tests_properties(web_${engine} PROPERTIES LABELS web SKIP_RETURN_CODE 77
