@@ -502,6 +502,7 @@ var WebPage = {
     page.say('stopped', 'rainfield has stopped after an error in the page (' + why + ').',
              'rainfield (stopped)');
   },
+  // The end or the stop said where the window was, with Start again, and in the tab's title.
   say: function (id, text, title) {
     WebPage.updateStrip();
     const screen = WebPage.screen();
