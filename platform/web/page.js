@@ -2,13 +2,22 @@
 // for the message queue, the canvases, the dialogs, fullscreen and the pace of the frames.
 // It runs before the module and needs the page's #screen element.
 var WebPage = {
-  // [kind, a, b]: 1 key down (virtual key, flags), 2 key up, 3 visibility (hidden), 4 the page
-  // is left, 5 fullscreen (on), 6 focus (gained), 7 pointer down (x, y), 8 pointer dragged to
-  // (x, y), 9 pointer up (x, y). Flags: 1 repeat, 2 Alt, 4 Shift.
+  // [kind, a, b]: kind.keyDown and kind.keyUp (virtual key, flags), kind.visibility (hidden),
+  // kind.leave (the page is left), kind.fullscreen (on), kind.focus (gained), kind.pointerDown,
+  // kind.pointerMove and kind.pointerUp (x, y: a press, a drag, a release). Flags: flag.repeat,
+  // flag.alt, flag.shift. The kinds' and the flags' numbers are web_message.cpp's, given by it
+  // before the start (NamePageEvents).
   events: [],
+  kind: null,
+  flag: null,
   dialog: null,
+  dialogs: 0, // how many there have been, for each one's own ids
   answeredWith: null, // the code of the key that answered the last dialog, until its release
-  over: false,
+  // The program has started once the module runs WinMain (start, called just before it): an
+  // error before that is the page's failure to load it (index.html), one after it stops it.
+  started: false,
+  over: false, // ended, or stopped
+  toldHidden: false, // the visibility the program was last told
   // bench: the frames are not paced by the display but by the event loop.
   bench: typeof location !== 'undefined' && /[?&]bench\b/.test(location.search),
   // What the tests and the benchmarks read.
@@ -62,6 +71,9 @@ var WebPage = {
 
   start: function () {
     const page = WebPage;
+    page.started = true;
+    const loading = document.getElementById('loading');
+    if (loading) loading.remove();
     const key = function (down, e) {
       // The release of the key that answered a dialog is the dialog's, as its press was.
       if (!down && page.answeredWith === e.code) {
@@ -71,25 +83,47 @@ var WebPage = {
       if (page.dialog || page.over) return;
       const vk = page.keys[e.code];
       if (!vk) return;
-      // NOTE: without it the browser takes F1 (help), F3 (find), F5 (reload) and the rest.
-      if (!e.ctrlKey && !e.metaKey) e.preventDefault();
-      page.events.push([down ? 1 : 2, vk,
-                        (e.repeat ? 1 : 0) | (e.altKey ? 2 : 0) | (e.shiftKey ? 4 : 0)]);
+      // NOTE: without it the browser takes F1 (help), F3 (find), F5 (reload) and the rest. Only
+      // the program's own keys are held off, and only on their own: Alt+Left, F11, Tab, Ctrl+R
+      // and the rest do what the browser does with them, and reach the program as well.
+      if (!e.ctrlKey && !e.altKey && !e.metaKey && page.programKey(vk)) e.preventDefault();
+      const flag = page.flag;
+      page.events.push([down ? page.kind.keyDown : page.kind.keyUp, vk,
+                        (e.repeat ? flag.repeat : 0) | (e.altKey ? flag.alt : 0) |
+                        (e.shiftKey ? flag.shift : 0)]);
     };
     window.addEventListener('keydown', function (e) { key(true, e); });
     window.addEventListener('keyup', function (e) { key(false, e); });
-    document.addEventListener('visibilitychange', function () {
-      page.events.push([3, document.visibilityState === 'hidden' ? 1 : 0, 0]);
+    const visibility = function () {
+      const hidden = document.visibilityState === 'hidden';
+      if (hidden === page.toldHidden) return;
+      page.toldHidden = hidden;
+      page.events.push([page.kind.visibility, hidden ? 1 : 0, 0]);
       if (page.wake) page.wake();
+    };
+    document.addEventListener('visibilitychange', visibility);
+    // Into the browser's back-forward cache (persisted) the page is a minimised window, its
+    // hiding told already, and back from it (pageshow) the window is restored where it was;
+    // only a page really left closes the window.
+    window.addEventListener('pagehide', function (e) {
+      if (!e.persisted) page.events.push([page.kind.leave, 0, 0]);
     });
-    window.addEventListener('pagehide', function () { page.events.push([4, 0, 0]); });
-    window.addEventListener('blur', function () { page.events.push([6, 0, 0]); });
-    window.addEventListener('focus', function () { page.events.push([6, 1, 0]); });
+    window.addEventListener('pageshow', function (e) { if (e.persisted) visibility(); });
+    window.addEventListener('blur', function () { page.events.push([page.kind.focus, 0, 0]); });
+    window.addEventListener('focus', function () { page.events.push([page.kind.focus, 1, 0]); });
     document.addEventListener('fullscreenchange', function () {
-      page.events.push([5, document.fullscreenElement ? 1 : 0, 0]);
+      page.events.push([page.kind.fullscreen, document.fullscreenElement ? 1 : 0, 0]);
+      // NOTE: Chromium keeps no page holding the keyboard lock in its back-forward cache, so
+      // the lock goes with fullscreen however it is left, by the browser too.
+      if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock)
+        navigator.keyboard.unlock();
     });
-    if (document.visibilityState === 'hidden') page.events.push([3, 1, 0]);
+    visibility();
     page.makeStrip();
+  },
+  // Esc and F1 to F8, the strip's keys.
+  programKey: function (vk) {
+    return WebPage.stripKeys.some(function (k) { return k[0] === vk; });
   },
 
   makeStrip: function () {
@@ -154,10 +188,10 @@ var WebPage = {
     const press = function () {
       // Two taps between two frames count once, as two key-downs there do.
       page.releases = page.releases.filter(function (r) {
-        if (r.vk === vk) page.events.push([2, vk, 0]);
+        if (r.vk === vk) page.events.push([page.kind.keyUp, vk, 0]);
         return r.vk !== vk;
       });
-      page.events.push([1, vk, 0]);
+      page.events.push([page.kind.keyDown, vk, 0]);
       pressed = { swaps: page.stats.swaps, window: page.shownWindow() };
     };
     const release = function () {
@@ -174,7 +208,9 @@ var WebPage = {
       if (vk === 0x70) return;
       press();
       timer = setTimeout(function () {
-        timer = setInterval(function () { page.events.push([1, vk, 1]); }, page.repeatInterval);
+        timer = setInterval(function () {
+          page.events.push([page.kind.keyDown, vk, page.flag.repeat]);
+        }, page.repeatInterval);
       }, page.repeatDelay);
     });
     b.addEventListener('pointerup', function (e) {
@@ -220,7 +256,7 @@ var WebPage = {
     const page = WebPage;
     page.releases = page.releases.filter(function (r) {
       if (page.stats.swaps <= r.swaps) return true;
-      page.events.push([2, r.vk, 0, r.window]);
+      page.events.push([page.kind.keyUp, r.vk, 0, r.window]);
       return false;
     });
   },
@@ -239,6 +275,8 @@ var WebPage = {
     c.style.setProperty('--window-height', height + 'px');
     c.style.setProperty('--window-aspect', String(width / height));
     c.hidden = true;
+    c.setAttribute('role', 'img');
+    c.setAttribute('aria-label', 'rainfield: a liquid surface under rain');
     WebPage.watchContext(c);
     // How the browser snaps the canvas to device pixels, where it tells (fitCanvas).
     c.device = null;
@@ -249,7 +287,7 @@ var WebPage = {
     });
     try {
       c.observer.observe(c, { box: 'device-pixel-content-box' });
-    } catch (e) {
+    } catch {
       c.observer.observe(c);
     }
     WebPage.pointOn(c, width, height);
@@ -258,8 +296,8 @@ var WebPage = {
     WebPage.running = true;
     WebPage.updateStrip();
   },
-  // The pointer on a window's canvas, mouse, pen and finger alike, as events 7 to 9 with the
-  // point in the window's client pixels: the picture's scale taken out, and in fullscreen the
+  // The pointer on a window's canvas, mouse, pen and finger alike, as the pointer kinds with
+  // the point in the window's client pixels: the picture's scale taken out, and in fullscreen the
   // black around it, which lies outside the canvas's box. Captured from the press, so that a
   // drag goes on past the picture's edge, as a desktop's does.
   pointOn: function (c, width, height) {
@@ -275,15 +313,15 @@ var WebPage = {
       if (!e.isPrimary || e.button !== 0 || page.dialog || page.over) return;
       held = e.pointerId;
       c.setPointerCapture(e.pointerId);
-      point(7, e);
+      point(page.kind.pointerDown, e);
     });
     c.addEventListener('pointermove', function (e) {
-      if (e.pointerId === held) point(8, e);
+      if (e.pointerId === held) point(page.kind.pointerMove, e);
     });
     const up = function (e) {
       if (e.pointerId !== held) return;
       held = null;
-      point(9, e);
+      point(page.kind.pointerUp, e);
     };
     c.addEventListener('pointerup', up);
     c.addEventListener('pointercancel', up);
@@ -325,7 +363,9 @@ var WebPage = {
       c.remove();
     }
     page.releases = page.releases.filter(function (r) { return r.window !== n; });
-    page.events = page.events.filter(function (e) { return e[0] !== 2 || e[3] !== n; });
+    page.events = page.events.filter(function (e) {
+      return e[0] !== page.kind.keyUp || e[3] !== n;
+    });
   },
   shownWindow: function () {
     const c = document.querySelector('#screen canvas:not([hidden])');
@@ -385,8 +425,9 @@ var WebPage = {
     c.lostNote = null;
   },
 
-  // A dialog with the box's caption, text and buttons; the index of the one pressed. Return
-  // presses the first, Escape the last, as the desktop's boxes answer.
+  // A dialog with the box's caption, text and buttons; the index of the one pressed. The first
+  // has the focus; Return and Space press the focused one, Escape the last, as the desktop's
+  // boxes answer. Named by its caption and described by its text.
   messageBox: function (text, caption, buttons) {
     const page = WebPage;
     if (!page.stats.asked) page.stats.asked = performance.now();
@@ -403,13 +444,18 @@ var WebPage = {
       const body = document.createElement('div');
       body.className = 'text';
       body.textContent = text;
+      const n = ++page.dialogs;
+      head.id = 'dialog-caption-' + n;
+      body.id = 'dialog-text-' + n;
+      box.setAttribute('aria-labelledby', head.id);
+      box.setAttribute('aria-describedby', body.id);
       const row = document.createElement('div');
       row.className = 'buttons';
       box.append(head, body, row);
       backdrop.append(box);
       let answered = false;
       const answer = function (i) {
-        if (answered) return;
+        if (answered || page.over) return;
         answered = true;
         window.removeEventListener('keydown', onKey, true);
         backdrop.remove();
@@ -419,19 +465,30 @@ var WebPage = {
         resolve(i);
       };
       const onKey = function (e) {
+        // A program stopped with the box up (stop) leaves the keys to the browser.
+        if (page.over) {
+          window.removeEventListener('keydown', onKey, true);
+          return;
+        }
         if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Escape')
           page.answeredWith = e.code;
         if (e.code === 'Enter' || e.code === 'NumpadEnter') {
-          answer(0);
+          const focused = [...row.children].indexOf(document.activeElement);
+          answer(focused < 0 ? 0 : focused);
         } else if (e.code === 'Escape') {
           answer(buttons.length - 1);
+        } else if (e.code === 'Tab') {
+          // Round the box's buttons, as in a box: the focus never leaves it while it is up.
+          const at = [...row.children].indexOf(document.activeElement);
+          const next = at < 0 ? 0 : (at + (e.shiftKey ? buttons.length - 1 : 1)) % buttons.length;
+          row.children[next].focus();
         } else if (/^F\d+$/.test(e.code)) {
           // NOTE: the box is the program's, so the browser's own F1 (help), F3 (find), F5
           // (reload) and the rest stay held off while it is up, as they are while it runs.
           e.preventDefault();
           return;
         } else {
-          return; // Tab and Space move between and press the buttons, as in a box
+          return; // Space presses the focused button, as in a box
         }
         e.preventDefault();
         e.stopImmediatePropagation();
@@ -481,7 +538,8 @@ var WebPage = {
   },
   showPointer: function (shown) { WebPage.screen().classList.toggle('nopointer', !shown); },
 
-  // The buffer swap's wait: the next animation frame, or in bench mode the next turn.
+  // The buffer swap's wait: the next animation frame, or in bench mode the next turn; never
+  // over, for a program stopped.
   channel: null,
   wake: null,
   nextFrame: function (frames, normals, quads, lines, wireframe, blendOns, blendOffs) {
@@ -501,29 +559,48 @@ var WebPage = {
     if (WebPage.bench) {
       if (!WebPage.channel) WebPage.channel = new MessageChannel();
       return new Promise(function (resolve) {
-        WebPage.channel.port1.onmessage = function () { resolve(); };
+        WebPage.channel.port1.onmessage = function () { if (!WebPage.over) resolve(); };
         WebPage.channel.port2.postMessage(0);
       });
     }
     // A hidden page has no animation frames: its change of visibility ends the wait instead,
     // so that the program hears that its window is minimised, and then restored.
     return new Promise(function (resolve) {
-      WebPage.wake = resolve;
-      requestAnimationFrame(function () { resolve(); });
+      const go = function () { if (!WebPage.over) resolve(); };
+      WebPage.wake = go;
+      requestAnimationFrame(go);
     });
   },
 
   // The end, said where the window was, and in the tab's title.
   ended: function (code) {
-    WebPage.over = true;
-    WebPage.updateStrip();
     WebPage.stats.code = code;
+    WebPage.over = true;
+    WebPage.say('ended', 'rainfield has ended with exit code ' + code + '.', 'rainfield (ended)');
+  },
+  // An unexpected error once the program has started (index.html hears of it): the program
+  // stops, its frame's or its dialog's wait never over, the strip inert, and the page says what
+  // happened where the window was. After the end there is nothing left to stop.
+  stop: function (why) {
+    const page = WebPage;
+    if (page.over) return;
+    page.over = true;
+    if (page.dialog) page.dialog.parentElement.remove();
+    page.dialog = null;
+    document.querySelectorAll('#screen canvas').forEach(function (c) { c.hidden = true; });
+    page.leaveFullscreen();
+    page.say('stopped', 'rainfield has stopped after an error in the page (' + why + ').',
+             'rainfield (stopped)');
+  },
+  // The end or the stop said where the window was, with Start again, and in the tab's title.
+  say: function (id, text, title) {
+    WebPage.updateStrip();
     const screen = WebPage.screen();
     const end = document.createElement('div');
     end.className = 'end';
     const line = document.createElement('p');
-    line.id = 'ended';
-    line.textContent = 'rainfield has ended with exit code ' + code + '.';
+    line.id = id;
+    line.textContent = text;
     const again = document.createElement('button');
     again.type = 'button';
     again.id = 'again';
@@ -531,7 +608,7 @@ var WebPage = {
     again.addEventListener('click', function () { location.reload(); });
     end.append(line, again);
     screen.append(end);
-    document.title = 'rainfield (ended)';
+    document.title = title;
     again.focus();
   },
 };

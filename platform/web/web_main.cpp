@@ -9,6 +9,7 @@ EM_JS(void, WebStart, (), { WebPage.start(); });
 EM_JS(void, WebEnded, (int code), { WebPage.ended(code); });
 
 int main() {
+    NamePageEvents();
     WebStart();
     char noCommandLine[] = "";
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOW);

@@ -7,13 +7,13 @@
 
 namespace {
 
-// The kinds of event the page gathers (page.js), each with two numbers.
+// The kinds of event the page gathers, each with two numbers, and the flags of a key event:
+// named here only, and given to the page under the same names (NamePageEvents, as WebPage.kind
+// and WebPage.flag). TranslateMessage reads Shift from the keys held (ShiftHeld), not the flag.
 constexpr int keyDownEvent = 1, keyUpEvent = 2, visibilityEvent = 3, leaveEvent = 4,
               fullscreenEvent = 5, focusEvent = 6, pointerDownEvent = 7, pointerMoveEvent = 8,
               pointerUpEvent = 9;
-// The flags of a key event.
-constexpr int repeatFlag = 1,
-              altFlag = 2; // and 4, Shift, which TranslateMessage reads from the keys
+constexpr int repeatFlag = 1, altFlag = 2, shiftFlag = 4;
 
 // Keys already down, as the page's repeats and releases say.
 std::array<bool, 256> keysDown{};
@@ -63,6 +63,21 @@ void Visibility(bool hidden) {
 }
 
 } // namespace
+
+EM_JS(void, WebNameEvents,
+      (int keyDown, int keyUp, int visibility, int leave, int fullscreen, int focus,
+       int pointerDown, int pointerMove, int pointerUp, int repeat, int alt, int shift),
+      {
+          WebPage.kind = {keyDown,    keyUp,       visibility,  leave,    fullscreen,
+                          focus,      pointerDown, pointerMove, pointerUp};
+          WebPage.flag = {repeat, alt, shift};
+      });
+
+void NamePageEvents() {
+    WebNameEvents(keyDownEvent, keyUpEvent, visibilityEvent, leaveEvent, fullscreenEvent,
+                  focusEvent, pointerDownEvent, pointerMoveEvent, pointerUpEvent, repeatFlag,
+                  altFlag, shiftFlag);
+}
 
 // Gives the oldest event the page has gathered, false when there is none.
 EM_JS(int, WebTakeEvent, (int *event), {

@@ -32,8 +32,9 @@
 //   DefWindowProcA       WM_NCCREATE, WM_CLOSE (destroys), Alt+F4, and the system commands
 //                        close, minimise, restore; the rest are answered 0 and nothing done.
 //   MessageBoxA          MB_OK and MB_YESNO as a dialog in the page with the box's caption,
-//                        text and buttons; Return answers with the first button, Escape with
-//                        the last; the program waits for the answer (ASYNCIFY). No icons.
+//                        text and buttons, the first focused; Tab moves the focus round them,
+//                        Return and Space press the focused one, Escape the last; the program
+//                        waits for the answer (ASYNCIFY). No icons.
 //   ChangeDisplaySettingsA  any mode as the Fullscreen API on the screen element, successful
 //                        only once the browser has granted it; the picture is scaled to the
 //                        screen with its shape kept, its buffer at the device pixels it covers. The
@@ -115,6 +116,8 @@ RenderContextRecord *LookUpRenderContext(HGLRC renderContext);
 void FitBuffer(WindowRecord *window);
 
 // web_message.cpp: the page's events as window messages.
+// Gives the page the names of the kinds of event and of their flags, before it gathers any.
+void NamePageEvents();
 // Takes every event the page has gathered and turns it into messages; how many there were.
 int TakePageEvents();
 

@@ -9,6 +9,7 @@
 //   webkit:  Debian's WebKitWebDriver driving the MiniBrowser started with --automation, over
 //            the W3C WebDriver protocol spoken with node's fetch; WebGL 1.0 on Mesa. It has
 //            no headless mode.
+//   chromium: Debian's Chromium headed through puppeteer-core, as the harness launches it.
 // Each Needs() skips (77) where its browser is missing, and fails instead under CI.
 import * as h from './harness.mjs';
 import { spawn } from 'node:child_process';
@@ -145,4 +146,18 @@ const webkit = {
   },
 };
 
-export const engines = { firefox, webkit };
+// Chromium headed, for what headless Chromium does not do: act on the browser's own keys.
+const chromium = {
+  name: 'Chromium',
+  async Needs() {
+    await h.NeedsBrowser();
+  },
+  async Launch(display) {
+    const { browser, close } = await h.Launch([], display);
+    const page = (await browser.pages())[0] || (await browser.newPage());
+    page.Press = (key) => h.PressKey(page, key);
+    return { page, close };
+  },
+};
+
+export const engines = { firefox, webkit, chromium };

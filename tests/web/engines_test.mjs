@@ -1,7 +1,8 @@
 // The page's main path in another engine than Chromium, headed on a private Xvfb with openbox
 // (engines.mjs): keys held 0.25 s and a click through the browser's WebDriver (a held key with
-// its repeats on the X server), the canvas's pictures.
-// Usage: node engines_test.mjs firefox|webkit PAGE_DIR [CASE-SUBSTRING]
+// its repeats on the X server), the canvas's pictures; and in all three, Chromium headed too,
+// what the browser does with its own keys while the program runs, real keys on the X server.
+// Usage: node engines_test.mjs firefox|webkit|chromium PAGE_DIR [CASE-SUBSTRING]
 // Skips (77) where the page, the browser, puppeteer-core (Firefox) or the X tools are
 // missing, and fails instead under CI.
 //
@@ -24,6 +25,14 @@ const ended = 'rainfield has ended with exit code 0.';
 
 // What the page hears of the first Esc in fullscreen, each engine's own way.
 const firstEscInFullscreen = { firefox: [], webkit: ['keyup Escape'] };
+// The program's keys that the browser takes all the same, before the page sees them:
+// WebKitGTK's MiniBrowser reloads the page on F5 (the strip's F5 is the way there).
+const takenByTheBrowser = { firefox: [], webkit: ['F5'], chromium: [] };
+// Whether the browser goes back on Alt+Left: the MiniBrowser has no such key (GNOME Web has).
+const altLeftGoesBack = { firefox: true, webkit: false, chromium: true };
+// Whether the browser keeps the running page, left from the window for another site, in its
+// back-forward cache: each does (Chromium not from fullscreen, web_page).
+const keptInCache = { firefox: true, webkit: true, chromium: true };
 
 // The key events that reach the page from now on, each with whether it came in fullscreen.
 function LogKeys() {
@@ -61,9 +70,29 @@ const Surface = (p) => {
            said: `surface over ${share.toFixed(3)}, ${holes.toFixed(3)} of it black` };
 };
 
+// Where the page stands: the marker set in it (gone with a reload), the view's height (less
+// with a find bar), whether it is shown and has the keys, fullscreen, the program's state.
+async function Standing(page) {
+  return page.evaluate(() => ({
+    href: location.href, marker: window.marker ?? null, height: innerHeight,
+    width: innerWidth, shown: document.visibilityState === 'visible', focused: document.hasFocus(),
+    fullscreen: !!document.fullscreenElement, frames: window.WebPage?.stats.frames ?? null,
+    code: window.WebPage?.stats.code ?? null, wireframe: !!window.WebPage?.stats.last?.wireframe,
+    dialog: !!document.querySelector('.dialog'), ended: !!document.getElementById('ended'),
+    prevented: window.prevented ?? null }));
+}
+
+async function WaitForStanding(page, what, condition) {
+  let s = null;
+  await h.WaitFor(what, async () => condition((s = await Standing(page))))
+    .catch((e) => { throw new Error(`${e.message} (${JSON.stringify(s)})`); });
+  return s;
+}
+
 const cases = [
   { name: 'No gives the window drawing the surface; a click splashes, F2 drops, F3 wireframe, ' +
           'F1 there and back, Esc ends',
+    engines: ['firefox', 'webkit'],
     async run(page, display) {
       await Question(page, display);
       await page.Press('Escape');
@@ -120,6 +149,7 @@ const cases = [
     } },
 
   { name: 'a lost context: the word that the graphics are gone, then the wireframe drawn again',
+    engines: ['firefox', 'webkit'],
     async run(page, display) {
       await Question(page, display);
       await page.Press('Escape');
@@ -145,7 +175,118 @@ const cases = [
       Check(await h.LostNote(page) === null, 'the word gone once the graphics are back');
     } },
 
+  { name: 'while it runs the browser keeps its keys: F11 and Alt+Left act, F1 to F8 are the ' +
+          'program\'s; after Tab a click gives the keys back; Back and Forward keep it running',
+    async run(page, display, engine, server) {
+      // Another site (localhost is not 127.0.0.1's), as a visitor's other page mostly is.
+      await page.goto(`${server.url.replace('127.0.0.1', 'localhost')}elsewhere`);
+      await page.goto(server.url);
+      await Question(page, display);
+      await page.Press('Escape');
+      await h.WaitForFrames(page, 10, 'the first frames');
+      await page.evaluate(() => {
+        window.marker = 1;
+        window.prevented = {};
+        window.addEventListener('keydown', (e) => {
+          window.prevented[(e.altKey ? 'Alt+' : '') + e.code] = e.defaultPrevented;
+        });
+      });
+      const before = await Standing(page);
+      // The program's keys: acting in the program, and no help, find bar or reload.
+      const taken = takenByTheBrowser[engine];
+      let s = null;
+      // F1: fullscreen and back to the window.
+      // NOTE: WebKit now and then refuses the fullscreen asked for in the frame after a real
+      // key's F1 (its WebDriver's keys it grants): the program then offers the window, and
+      // Return takes it.
+      await h.PressXKey(display, 'F1');
+      s = await WaitForStanding(page, 'F1 to give fullscreen, or the offer of the window',
+                                (s) => s.dialog || (s.fullscreen && s.height === display.height));
+      if (s.dialog) {
+        await h.WaitForDialog(page, 'Tovik GL');
+        await h.PressXKey(display, 'Return');
+        console.log('      F1: fullscreen refused, the window offered');
+      } else {
+        await h.WaitForFrames(page, 3, 'frames in fullscreen');
+        await h.PressXKey(display, 'F1');
+      }
+      await h.WaitForShown(page, 'the window after F1', (s) => s.shown === 1 &&
+                           s.fullscreen === null && s.canvases === 1);
+      for (const key of ['F2', 'F3', 'F4', 'F6', 'F5', 'F7', 'F8', 'F8', 'F7']) {
+        if (taken.includes(key)) continue;
+        await h.PressXKey(display, key);
+        if (key === 'F3' || key === 'F4') {
+          await WaitForStanding(page, `${key} acting`, (s) => s.wireframe === (key === 'F3'));
+        }
+      }
+      s = await WaitForStanding(page, 'the window again after the keys', (s) =>
+        !s.fullscreen && s.height === before.height);
+      const held = Object.entries(s.prevented).filter(([, off]) => !off).map(([k]) => k);
+      Check(s.marker === 1 && s.shown && s.code === null && held.length === 0,
+            `the program's keys its own: no reload, no other tab, each held off, not ` +
+            JSON.stringify(s));
+      // F11: the browser's own fullscreen, and back.
+      await h.PressXKey(display, 'F11');
+      await WaitForStanding(page, 'F11 to make the browser fullscreen', (s) =>
+        !s.fullscreen && s.height === display.height);
+      await h.PressXKey(display, 'F11');
+      s = await WaitForStanding(page, 'F11 to give the window back', (s) =>
+        s.height === before.height);
+      // (WebKit's browser takes the key before the page sees it.)
+      Check(s.prevented.F11 !== true && s.code === null && s.marker === 1,
+            `F11 let through, the program running, not ${JSON.stringify(s)}`);
+      // Tab gives the browser the keys; a click on the picture gives them back to the program.
+      await h.PressXKey(display, 'Tab');
+      await WaitForStanding(page, 'Tab to take the keys to the browser', (s) => !s.focused);
+      display.X('xdotool', ['mousemove', String(display.width / 2), String(display.height / 2),
+                            'click', '1']);
+      await WaitForStanding(page, 'a click to give the page the keys', (s) => s.focused);
+      await h.PressXKey(display, 'F3');
+      await WaitForStanding(page, 'F3 acting after the click', (s) => s.wireframe);
+      // Alt+Left goes back where the browser has it, Alt+Right forward again (elsewhere the
+      // page's history, as the browser's buttons): the page kept in the back-forward cache
+      // and running where it was, or loaded afresh with the question; never ended.
+      const Go = async (back) => {
+        if (altLeftGoesBack[engine]) {
+          await h.PressXKey(display, back ? 'alt+Left' : 'alt+Right');
+        } else {
+          await page.evaluate((back) => { setTimeout(() => history.go(back ? -1 : 1)); }, back);
+        }
+      };
+      await h.PressXKey(display, 'alt+Left');
+      if (!altLeftGoesBack[engine]) {
+        s = await Standing(page);
+        Check(s.prevented['Alt+ArrowLeft'] !== true && s.marker === 1,
+              `Alt+Left let through, not ${JSON.stringify(s)}`);
+        await Go(true);
+      }
+      await WaitForStanding(page, 'Back to the other page', (s) => s.href.endsWith('elsewhere'));
+      await Go(false);
+      s = await WaitForStanding(page, 'Forward to the program', (s) =>
+        s.href === server.url && (s.dialog || s.frames > 0));
+      const kept = keptInCache[engine];
+      Check(kept ? !s.dialog && !s.ended : s.dialog && s.frames === 0,
+            `the page ${kept ? 'kept, running' : 'loaded afresh, asking'}, not ` +
+            JSON.stringify(s));
+      if (kept) {
+        const from = s.frames;
+        await h.WaitFor('frames or the end after Back and Forward', async () =>
+          ((s) => s.frames >= from + 5 || s.ended)(await Standing(page)));
+        s = await Standing(page);
+        Check(!s.ended && s.code === null, 'the program still running, not ended');
+      }
+      // The key the browser takes: WebKit's F5 reloads, the question asked again.
+      for (const key of taken) {
+        await page.evaluate(() => { window.marker = 2; });
+        await h.PressXKey(display, key);
+        s = await WaitForStanding(page, `${key} taken by the browser`, (s) =>
+          s.marker === null && s.dialog);
+        console.log(`      ${key}: taken by the browser, the page reloaded`);
+      }
+    } },
+
   { name: 'Yes gives fullscreen; the first Esc leaves it, the program going on, the next ends',
+    engines: ['firefox', 'webkit'],
     async run(page, display, engine) {
       await Question(page, display);
       await page.Press('Enter');
@@ -190,11 +331,12 @@ if (!engine) {
 h.NameSkips(`engines_test_${engineName}`);
 h.NeedsPage(pageDir);
 await engine.Needs();
-await h.ServeAndRunCases(pageDir, cases, filter, async () => {
+await h.ServeAndRunCases(pageDir, cases.filter((c) => !c.engines ||
+                                               c.engines.includes(engineName)), filter, async () => {
   const display = await h.StartXServer('1024x768');
   const { page, close } = await engine.Launch(display);
   return { browser: page, close: async () => { await close(); display.stop(); }, display };
 }, async (c, page, { display }, server) => {
   await page.goto(server.url);
-  await c.run(page, display, engineName);
+  await c.run(page, display, engineName, server);
 });

@@ -1,16 +1,28 @@
-// The tests' own scripts: ESLint's recommended rules, as ES modules run by node, whose
-// page.evaluate callbacks run in the browser beside the page's own WebPage and emscripten's GL.
+// ESLint's recommended rules over the tests' own scripts and the page's script. Paths are the
+// repository's (lint.mjs runs ESLint from its top).
 import js from '@eslint/js';
 import globals from 'globals';
 
 export default [
   js.configs.recommended,
+  // The tests: ES modules run by node, whose page.evaluate callbacks run in the browser beside
+  // the page's own WebPage and emscripten's GL.
   {
-    files: ['*.mjs'],
+    files: ['tests/web/*.mjs', 'tests/web/eslint.config.js'],
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: 'module',
       globals: { ...globals.node, ...globals.browser, WebPage: 'readonly', GL: 'readonly' },
+    },
+  },
+  // The page's side of the web layer: a classic script linked before the module
+  // (--pre-js), declaring the global WebPage and reaching emscripten's GL.
+  {
+    files: ['platform/web/*.js'],
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: 'script',
+      globals: { ...globals.browser, GL: 'readonly' },
     },
   },
 ];

@@ -173,6 +173,31 @@ async function Quietly(page, expression) {
   return r.result.value;
 }
 
+// The accessibility tree's node of the role given, as { name, description }, or null.
+async function Accessible(page, role) {
+  const cdp = await page.createCDPSession();
+  try {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const node = nodes.find((n) => !n.ignored && n.role?.value === role);
+    return node ? { name: node.name?.value, description: node.description?.value } : null;
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// From now on, whether the page held each key's default off, by its code, as the browser
+// reads it once every listener has run.
+async function RecordPrevented(page) {
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (e) => {
+      const name = (e.ctrlKey ? 'Ctrl+' : '') + (e.altKey ? 'Alt+' : '') +
+                   (e.shiftKey ? 'Shift+' : '') + e.code;
+      window.prevented[name] = e.defaultPrevented;
+    });
+  });
+}
+
 // Where the page's parts lie, in CSS px: the shown canvas, the strip, the dialog and its
 // buttons, and whether anything reaches past the screen.
 async function Layout(page) {
@@ -335,6 +360,11 @@ const cases = [
       const s = await Shown(page);
       Check(s.canvases === 0, 'no canvas while the question is asked');
       Check((await h.Stats(page)).frames === 0, 'no frame drawn before the answer');
+      // Named by its caption, described by its text, for a screen reader.
+      const named = await Accessible(page, 'dialog');
+      Check(named?.name === startCaption && named?.description === startText,
+            `the dialog named "${startCaption}" and described by its text, not ` +
+            JSON.stringify(named));
       await page.screenshot({ path: `${outDir}/start-question.png` });
       // The browser's own F1 (help), F3 (find) and F5 (reload) are held off while it is up:
       // no other tab, no reload, the question still up and answered by Escape.
@@ -351,6 +381,24 @@ const cases = [
       Check((await h.Dialog(page))?.caption === startCaption, 'the question still up');
       await h.PressKey(page, 'Escape');
       await h.WaitForFrames(page, 5, 'the window drawing after the answer');
+    } },
+
+  { name: 'the question answers as a box does: Return and Space press the focused button',
+    async run(page) {
+      // [the keys, in turn, and the answer: fullscreen for Yes, the window for No]
+      const ways = [[['Enter'], 'Yes'], [['Tab', 'Enter'], 'No'], [['Tab', 'Space'], 'No'],
+                    [['Tab', 'Tab', 'Enter'], 'Yes']];
+      for (const [keys, answer] of ways) {
+        await page.goto(page.server.url);
+        await h.WaitForDialog(page, startCaption);
+        for (const key of keys) await h.PressKey(page, key);
+        const s = await WaitForShown(page, `the window or fullscreen after ${keys.join(', ')}`,
+                                     (s) => s.shown === 1);
+        await h.WaitForFrames(page, 3, `frames after ${keys.join(', ')}`);
+        const got = (await Shown(page)).fullscreen === 'screen' ? 'Yes' : 'No';
+        Check(got === answer && s.title === 'Purlen 1.2',
+              `${keys.join(', ')} to answer ${answer}, not ${got}`);
+      }
     } },
 
   { name: 'Yes gives fullscreen, granted by the browser: the 4:3 picture, centred, its buffer ' +
@@ -399,6 +447,9 @@ const cases = [
       Check(s.shown === 1 && s.width === 512 && s.height === 384 && s.boxWidth === 512 &&
             s.boxHeight === 384, 'one canvas of 512 x 384 shown at its size');
       Check(s.pointer !== 'none', 'the pointer shown over the window');
+      const image = await Accessible(page, 'image');
+      Check(image?.name === 'rainfield: a liquid surface under rain',
+            `the canvas an image named for what it shows, not ${JSON.stringify(image)}`);
       await h.WaitForFrames(page, 10);
       const share = SurfaceShare(await h.CanvasPixels(page));
       Check(share > 0.1, `the lit surface over a tenth of the canvas, not ${share}`);
@@ -533,6 +584,37 @@ const cases = [
         Check(prevented[key] === true, `the browser's own ${key} held off`);
     } },
 
+  { name: 'while it runs only its own keys are held off the browser: Esc and F1 to F8 on ' +
+          'their own; Alt+Left, F11, Tab and the rest reach it and the browser alike',
+    async run(page) {
+      await Start(page, 'Escape');
+      await RecordPrevented(page);
+      // [keys held together, held off]; F1 twice for fullscreen and back, Esc last, ending it.
+      const keys = [[['F1'], true], [['F1'], true], [['F2'], true], [['Shift', 'F3'], true],
+                    [['F4'], true], [['F5'], true], [['F6'], true], [['F7'], true],
+                    [['F8'], true], [['Alt', 'ArrowLeft'], false], [['Alt', 'ArrowRight'], false],
+                    [['F11'], false], [['Tab'], false], [['Control', 'F5'], false],
+                    [['Alt', 'F3'], false], [['KeyA'], false], [['Escape'], true]];
+      for (const [held] of keys) {
+        for (const key of held) await page.keyboard.down(key);
+        await Sleep(h.keyHold);
+        for (const key of [...held].reverse()) await page.keyboard.up(key);
+        if (held[0] === 'F1') {
+          await WaitForShown(page, 'F1 to switch', (s) => s.shown === 1 && s.canvases === 1);
+          await h.WaitForFrames(page, 3);
+        }
+      }
+      const e = await WaitForEnd(page);
+      Check(e.code === 0, `Esc ending the program after the others, not ${e.code}`);
+      const prevented = await page.evaluate(() => window.prevented);
+      const names = { Control: 'Ctrl', Alt: 'Alt', Shift: 'Shift' };
+      const wrong = keys.map(([held, off]) =>
+        [held.map((k) => names[k] ? names[k] + '+' : k).join(''), off])
+        .filter(([name, off]) => prevented[name] !== off);
+      Check(wrong.length === 0, 'each key held off or let through as it should, not ' +
+            wrong.map(([name, off]) => `${name} ${off ? 'let through' : 'held off'}`).join(', '));
+    } },
+
   { name: 'Esc ends: the page says so with the exit code, and Start again reloads it',
     async run(page) {
       await Start(page, 'Escape');
@@ -601,6 +683,60 @@ const cases = [
       await h.WaitForFrames(page, 5, 'frames again once shown');
     } },
 
+  // Back to another page and Forward again while the program runs: kept in the browser's
+  // back-forward cache, the page is a minimised window and comes back running where it was;
+  // without the cache, coming back is a fresh start. Never a false "ended".
+  ...[true, false].map((cached) => ({
+    name: cached ? 'Back and Forward while it runs: the program goes on where it was, in the ' +
+                   'window and after the browser has left fullscreen'
+                 : 'Back and Forward with the back-forward cache off: a fresh start, the ' +
+                   'question asked again',
+    args: cached ? [] : ['--disable-features=BackForwardCache'],
+    async run(page) {
+      const away = 'data:text/html,<title>away</title>elsewhere';
+      await page.goto(away);
+      await page.goto(page.server.url);
+      await Start(page, 'Escape');
+      const trips = cached ? ['in the window', 'after fullscreen'] : ['in the window'];
+      for (const trip of trips) {
+        if (trip === 'after fullscreen') {
+          await h.PressKey(page, 'F1');
+          await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
+          await h.WaitForFrames(page, 3);
+          // As the browser leaves it by itself (a long Esc, a switch of window).
+          await page.evaluate(() => document.exitFullscreen());
+          await WaitForShown(page, 'fullscreen left', (s) => s.fullscreen === null);
+          await h.WaitForFrames(page, 3);
+        }
+        const before = await Stats(page);
+        await page.goBack();
+        Check(await page.evaluate(() => document.title) === 'away', `Back to the other page ` +
+              `(${trip})`);
+        await page.goForward();
+        if (!cached) {
+          await h.WaitForDialog(page, startCaption);
+          const again = await Stats(page);
+          Check(again.frames === 0 && again.code === null && !(await h.Ended(page)),
+                `a fresh start, not ${again.frames} frames, ended with ${again.code}`);
+          continue;
+        }
+        await h.WaitFor(`frames or the end after Back and Forward ${trip}`, async () =>
+          ((s) => s.frames >= before.frames + 5 || s.code !== null)(await Stats(page)));
+        const ended = await h.Ended(page);
+        Check(!ended, `the program running on ${trip}, not "${ended?.text}"`);
+        const one = await FramePicture(page);
+        await h.WaitForFrames(page, 10);
+        const two = await FramePicture(page);
+        const after = await Stats(page);
+        Check(after.code === null && !(await h.Dialog(page)) && after.frames > before.frames,
+              `the program running on ${trip}, not ${after.frames} frames after ` +
+              `${before.frames}, code ${after.code}`);
+        const moved = Changed(one, two);
+        Check(moved > 0.005 && SurfaceShare(two) > 0.1, `the picture moving ${trip}, not ` +
+              `${(moved * 100).toFixed(2)} % changed`);
+      }
+    } })),
+
   { name: 'with WebGL unavailable: "Can\'t Create A GL Rendering Context." after clean-up, 1',
     args: ['--disable-webgl', '--disable-3d-apis'],
     async run(page) {
@@ -651,6 +787,129 @@ const cases = [
       } finally {
         served.stop();
         rmSync(noWasm, { recursive: true, force: true });
+      }
+    } },
+
+  { name: 'a slow link shows the loading line from the first paint, its count rising, then ' +
+          'the question; a stalled load says so',
+    async run(page, browser) {
+      const tab = await browser.newPage();
+      const cdp = await tab.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+      // 400 kbit/s with 400 ms latency: some four seconds to the question.
+      const latency = 400;
+      await cdp.send('Network.emulateNetworkConditions', {
+        offline: false, latency, downloadThroughput: 400000 / 8,
+        uploadThroughput: 400000 / 8 });
+      // The loading line as each animation frame shows it, from the document's start.
+      const Watch = () => {
+        window.loadingSeen = [];
+        const look = () => {
+          const e = document.getElementById('loading');
+          const seen = window.loadingSeen, last = seen[seen.length - 1];
+          if (e && e.getBoundingClientRect().width > 0 && last?.text !== e.textContent)
+            seen.push({ at: performance.now(), text: e.textContent });
+          if (!document.querySelector('.dialog')) requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      };
+      await tab.evaluateOnNewDocument(Watch);
+      await tab.goto(page.server.url);
+      await h.WaitForDialog(tab, startCaption);
+      const { seen, paint } = await tab.evaluate(() => ({
+        seen: window.loadingSeen,
+        paint: performance.getEntriesByName('first-paint')[0]?.startTime }));
+      const counts = seen.map((s) => s.text.match(/^Loading rainfield: (\d+) of (\d+) kB$/))
+        .filter((m) => m).map((m) => [Number(m[1]), Number(m[2])]);
+      console.log(`      the loading line at ${seen[0]?.at.toFixed(0)} ms (the first paint at ` +
+                  `${paint?.toFixed(0)}), then ${seen.length - 1} counts, the last ` +
+                  `"${seen[seen.length - 1]?.text}"`);
+      // Seen in the animation frame before the first paint, that is in the first paint, and
+      // within 0.5 s once the link's latency is past.
+      Check(seen.length && seen[0].at <= paint && seen[0].at - latency <= 500,
+            `the loading line in the first paint, within 0.5 s, not at ${seen[0]?.at} ms ` +
+            `(the first paint at ${paint} ms)`);
+      const total = counts.length ? counts[0][1] : 0;
+      Check(counts.length >= 3 && total > 50 && counts.every((c, i) => c[1] === total &&
+            c[0] <= total && (i === 0 || c[0] > counts[i - 1][0])),
+            `the count of kB rising towards the total, three times at least, not ` +
+            JSON.stringify(counts));
+      await tab.close();
+
+      // The WebAssembly never answered.
+      const stalled = await browser.newPage();
+      await stalled.setRequestInterception(true);
+      stalled.on('request', (r) => { if (!r.url().endsWith('.wasm')) r.continue(); });
+      await stalled.goto(page.server.url);
+      let line = '';
+      await h.WaitFor('the loading line to say the load has stalled', async () =>
+        /stalled/.test(line = await stalled.evaluate(() =>
+          document.getElementById('loading')?.textContent || '')), 15000)
+        .catch((e) => { throw new Error(`${e.message} (it says "${line}")`); });
+      console.log(`      stalled: "${line}"`);
+      await stalled.close();
+    } },
+
+  { name: 'an error after the start stops the program and says so, running or asking',
+    async run(page) {
+      // [how, what is up when it comes, the page's own script that fails]: an error thrown, a
+      // promise rejected that no one handles, the module's abort. (A script of the page's
+      // origin: the browser tells a page no more than "Script error." of another's.)
+      const ways = [
+        ['thrown', 'the window', 'setTimeout(() => { throw new Error("planted"); })'],
+        ['rejected', 'the question', 'Promise.reject(new Error("planted"))'],
+        ['aborted', 'the window', 'setTimeout(() => abort("planted"))']];
+      for (const [how, up, Fault] of ways) {
+        await page.goto(page.server.url);
+        if (up === 'the window') {
+          await Start(page, 'Escape');
+        } else {
+          await h.WaitForDialog(page, startCaption);
+        }
+        await page.evaluate((fault) => {
+          const script = document.createElement('script');
+          script.textContent = fault;
+          document.body.append(script);
+        }, Fault);
+        let seen = null;
+        await h.WaitFor(`the page to say the program has stopped (${how}, ${up} up)`,
+                        async () => (seen = await page.evaluate(() => {
+                          const e = document.getElementById('stopped');
+                          const box = e?.getBoundingClientRect();
+                          return e ? { text: e.textContent, shown: box.width > 0,
+                                       again: !!document.getElementById('again'),
+                                       failed: !!document.getElementById('failed'),
+                                       canvases: document.querySelectorAll(
+                                         '#screen canvas:not([hidden])').length,
+                                       dialog: !!document.querySelector('.dialog'),
+                                       inert: document.getElementById('keys')?.inert ?? true,
+                                       title: document.title } : null;
+                        })), 10000);
+        Check(/^rainfield has stopped after an error in the page \(.*planted.*\)\.$/
+          .test(seen.text) && seen.shown && seen.again && !seen.failed,
+              `${how}: what happened said, with Start again, not "${seen.text}"`);
+        Check(seen.title === 'rainfield (stopped)', `${how}: the title "rainfield (stopped)", ` +
+              `not "${seen.title}"`);
+        Check(seen.canvases === 0 && !seen.dialog && seen.inert,
+              `${how}: no picture, no dialog, the strip inert`);
+        // A second of animation frames with no frame of the program's.
+        const frames = (await Stats(page)).frames;
+        await page.evaluate(() => new Promise((resolve) => {
+          const start = performance.now();
+          const tick = () => (performance.now() - start > 1000 ? resolve()
+                                                                 : requestAnimationFrame(tick));
+          requestAnimationFrame(tick);
+        }));
+        const after = await Stats(page);
+        Check(after.frames === frames && after.code === null,
+              `${how}: the program's frames stopped, not ${after.frames - frames} more`);
+        // The keys the browser's again, even those a dialog held.
+        await RecordPrevented(page);
+        for (const key of ['F3', 'Tab']) await h.PressKey(page, key);
+        const prevented = await page.evaluate(() => window.prevented);
+        Check(prevented.F3 === false && prevented.Tab === false,
+              `${how}: F3 and Tab the browser's once stopped, not ${JSON.stringify(prevented)}`);
       }
     } },
 

@@ -27,8 +27,9 @@ set_tests_properties(web_fullscreen PROPERTIES LABELS web SKIP_RETURN_CODE 77 RU
                      ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
 
 # The page's main path in Firefox ESR and in WebKit, each headed on a private Xvfb (neither
-# draws WebGL headless here), driven through its WebDriver.
-foreach(engine firefox webkit)
+# draws WebGL headless here), driven through its WebDriver; and in them and in a headed
+# Chromium, what the browser does with its own keys while the program runs.
+foreach(engine firefox webkit chromium)
   add_test(NAME web_${engine} COMMAND ${RAINFIELD_NODE} ${web_tests}/engines_test.mjs ${engine}
                                       ${RAINFIELD_WEB_BUILD}/web)
   set_tests_properties(web_${engine} PROPERTIES LABELS web SKIP_RETURN_CODE 77
@@ -41,7 +42,7 @@ add_test(NAME web_frames COMMAND ${RAINFIELD_NODE} ${web_tests}/frames_test.mjs
                                  $<TARGET_FILE:rainfield_frames> ${RAINFIELD_WEB_BUILD}/tests/web/frames)
 set_tests_properties(web_frames PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
 
-# The tests' own scripts through ESLint (eslint.config.js).
+# The tests' own scripts and the page's (platform/web/*.js) through ESLint (eslint.config.js).
 add_test(NAME web_lint COMMAND ${RAINFIELD_NODE} ${web_tests}/lint.mjs)
 set_tests_properties(web_lint PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
 
