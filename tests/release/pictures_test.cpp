@@ -68,19 +68,26 @@ TEST(Pictures, MakeRunWithoutADisplaySavesRain) {
     ExpectRain(folder.path);
 }
 
+// The tree make run runs the program of, build/, with the pictures of an earlier run taken
+// away (they would pass for this one's); empty where this build is not that tree.
+std::string MakeRunTree() {
+    const std::string build = RAINFIELD_SOURCE_DIR "/build";
+    std::error_code error;
+    if (!std::filesystem::equivalent(RAINFIELD_BUILD_DIR, build, error)) return "";
+    for (const char *name : {"/rainfield.png", "/rainfield.gif"}) {
+        std::filesystem::remove(build + name, error);
+        EXPECT_FALSE(std::filesystem::exists(build + name))
+            << build + name << ": " << error.message();
+    }
+    return build;
+}
+
 // What make run runs once it has built: scripts/run.sh, which runs the program of build/ and,
 // with no display, leaves its pictures there.
 TEST(MakeRun, WithoutADisplaySavesRainInTheBuildTree) {
-    const std::string build = RAINFIELD_SOURCE_DIR "/build";
-    std::error_code error;
-    if (!std::filesystem::equivalent(RAINFIELD_BUILD_DIR, build, error))
-        GTEST_SKIP() << "make run runs " << build << "'s program, not this build's";
-    // Pictures of an earlier run would pass for this one's.
-    for (const char *name : {"/rainfield.png", "/rainfield.gif"}) {
-        std::filesystem::remove(build + name, error);
-        ASSERT_FALSE(std::filesystem::exists(build + name))
-            << build + name << ": " << error.message();
-    }
+    const std::string build = MakeRunTree();
+    if (build.empty()) GTEST_SKIP() << "make run runs build/'s program, not this build's";
+    ASSERT_FALSE(::testing::Test::HasFailure());
     const auto run = RunCommand(
         {"env", "-u", "DISPLAY", "SKIP_DEPS=1", "bash", RAINFIELD_SOURCE_DIR "/scripts/run.sh"},
         10 * patience);
@@ -94,15 +101,9 @@ TEST(MakeRun, WithoutADisplaySavesRainInTheBuildTree) {
 // make run still ends with its pictures: the middle frame as the still one, and a line that
 // says no frame showed the rain well. The measure is made to see no drop in any frame.
 TEST(MakeRun, WithNoFrameShowingADropSavesTheMiddleFrameAndSaysSo) {
-    const std::string build = RAINFIELD_SOURCE_DIR "/build";
-    std::error_code error;
-    if (!std::filesystem::equivalent(RAINFIELD_BUILD_DIR, build, error))
-        GTEST_SKIP() << "make run runs " << build << "'s program, not this build's";
-    for (const char *name : {"/rainfield.png", "/rainfield.gif"}) {
-        std::filesystem::remove(build + name, error);
-        ASSERT_FALSE(std::filesystem::exists(build + name))
-            << build + name << ": " << error.message();
-    }
+    const std::string build = MakeRunTree();
+    if (build.empty()) GTEST_SKIP() << "make run runs build/'s program, not this build's";
+    ASSERT_FALSE(::testing::Test::HasFailure());
     const TemporaryFolder folder("no-drops");
     ASSERT_FALSE(folder.path.empty());
     const std::string measure = folder.path + "/measure";
