@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -133,6 +135,86 @@ TEST_F(MainLoopTest, ADragSplashesEachNewPointAtMostOnceAFrame) {
     EXPECT_EQ(
         RunWithPointer({first, middle, last, IdleTurn(), IdleTurn(), IdleTurn()}),
         RunWithPointer({Pointer(WM_LBUTTONDOWN, 296, 210), IdleTurn(), IdleTurn(), IdleTurn()}));
+}
+
+// What a run of WinMain shows, given these messages and then Esc, under rain: the drops in the
+// air as PrepareRain leaves them and the generator seeded alike as the window opens, the same
+// for every run. Each frame's pixels as drawn by the real GL, and the surface at the end.
+struct Shown {
+    std::vector<std::vector<unsigned char>> frames;
+    Surfaces surfaces;
+    int landed = 0; // drops that were in the air and reached the water
+};
+int DropsInTheAir() {
+    int falling = 0;
+    for (const auto &row : dropHeights) {
+        for (float d : row)
+            falling += d > 0.0f;
+    }
+    return falling;
+}
+Shown RunInRain(std::vector<MSG> messages) {
+    StartAfresh();
+    ResetRecording();
+    answers = {IDNO};
+    PrepareRain();
+    keepFrames = true;
+    rainSeed = 7;
+    const int falling = DropsInTheAir();
+    injected.assign(messages.begin(), messages.end());
+    injected.push_back(KeyDown(VK_ESCAPE));
+    injected.push_back(IdleTurn());
+    char noCommandLine[] = "";
+    EXPECT_EQ(WinMain(nullptr, nullptr, noCommandLine, SW_SHOW), 0);
+    return {framesShown, {surfaceHeights, priorHeights}, falling - DropsInTheAir()};
+}
+
+// The first frame in which two runs' pictures differ, and by how many pixels; -1 if none do.
+std::pair<int, int> FirstDifference(const Shown &a, const Shown &b) {
+    for (size_t f = 0; f < std::min(a.frames.size(), b.frames.size()); ++f) {
+        int pixels = 0;
+        for (size_t i = 0; i + 3 < a.frames[f].size() && i + 3 < b.frames[f].size(); i += 4)
+            pixels += !std::equal(&a.frames[f][i], &a.frames[f][i] + 3, &b.frames[f][i]);
+        if (pixels > 0 || a.frames[f].size() != b.frames[f].size())
+            return {static_cast<int>(f), pixels};
+    }
+    return {-1, 0};
+}
+
+// A press, a drag and a release on the black around the surface (the corners, above, below and
+// beside it) show the frames a run without them shows, pixel for pixel, under the same rain,
+// drops landing in them; the surface at the end is the same too.
+TEST_F(MainLoopTest, APressOnTheBlackLeavesTheFramesAsWithout) {
+    const Shown none = RunInRain(std::vector<MSG>(16, IdleTurn()));
+    ASSERT_EQ(none.frames.size(), 16u);
+    ASSERT_GT(none.landed, 0) << "no drop landed in the frames compared";
+    ASSERT_EQ(none.frames[0].size(), 512u * 384u * 4u);
+    // A press in the corner, dragged to the far one, above, beside and below the surface,
+    // released; a press and release beside it. Each is followed by a frame, and then on to the
+    // sixteenth with no pointer.
+    std::vector<MSG> onTheBlack;
+    for (const auto &[message, x, y] : {std::tuple{WM_LBUTTONDOWN, 5, 5},
+                                        {WM_MOUSEMOVE, 500, 380},
+                                        {WM_MOUSEMOVE, 256, 40},
+                                        {WM_MOUSEMOVE, 16, 220},
+                                        {WM_MOUSEMOVE, 256, 340},
+                                        {WM_LBUTTONUP, 256, 340},
+                                        {WM_LBUTTONDOWN, 496, 220},
+                                        {WM_LBUTTONUP, 496, 220}}) {
+        onTheBlack.push_back(Pointer(message, x, y));
+        onTheBlack.push_back(IdleTurn());
+    }
+    onTheBlack.insert(onTheBlack.end(), 8, IdleTurn());
+    const Shown black = RunInRain(onTheBlack);
+    ASSERT_EQ(black.frames.size(), none.frames.size());
+    const auto [frame, pixels] = FirstDifference(black, none);
+    EXPECT_EQ(frame, -1) << pixels << " pixels differ in frame " << frame;
+    EXPECT_EQ(black.surfaces, none.surfaces);
+    // The witness sees a splash: the same rain with a press on the water shows otherwise.
+    const Shown water = RunInRain({Pointer(WM_LBUTTONDOWN, 256, 220), IdleTurn(),
+                                   Pointer(WM_LBUTTONUP, 256, 220), IdleTurn(), IdleTurn()});
+    const Shown dry = RunInRain({IdleTurn(), IdleTurn(), IdleTurn()});
+    EXPECT_NE(FirstDifference(water, dry).first, -1) << "a press on the water changed no pixel";
 }
 
 TEST_F(MainLoopTest, APressOnTheBlackLeavesTheSurfaceAsWithout) {

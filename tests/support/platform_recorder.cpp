@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 std::vector<std::string> calls;
 std::string failing;
@@ -13,6 +14,9 @@ int failingOccurrence = 1;
 std::deque<int> answers;
 std::vector<Box> boxes;
 std::deque<MSG> injected;
+bool keepFrames = false;
+std::vector<std::vector<unsigned char>> framesShown;
+int rainSeed = -1;
 WNDCLASSA classGiven{};
 std::string classNameGiven;
 WindowGiven windowGiven;
@@ -40,6 +44,9 @@ void ResetRecording() {
     answers.clear();
     boxes.clear();
     injected.clear();
+    keepFrames = false;
+    framesShown.clear();
+    rainSeed = -1;
     classGiven = {};
     classNameGiven.clear();
     windowGiven = {};
@@ -228,7 +235,10 @@ BOOL __wrap_PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT 
     return __real_PeekMessageA(message, window, first, last, remove);
 }
 bool __wrap__Z16SetupRenderStatev() {
-    return Fails("SetupRenderState") ? false : __real__Z16SetupRenderStatev();
+    if (Fails("SetupRenderState")) return false;
+    const bool set = __real__Z16SetupRenderStatev();
+    if (rainSeed >= 0) std::srand(static_cast<unsigned>(rainSeed));
+    return set;
 }
 // The calls whose results the shell does not check are recorded only.
 void __wrap__Z10ResizeViewii(int width, int height) {
@@ -257,6 +267,15 @@ HWND __wrap_SetFocus(HWND window) {
 }
 BOOL __wrap_SwapBuffers(HDC deviceContext) {
     calls.push_back("SwapBuffers");
+    if (keepFrames) {
+        GLint view[4] = {};
+        glGetIntegerv(GL_VIEWPORT, view);
+        std::vector<unsigned char> &picture =
+            framesShown.emplace_back(static_cast<size_t>(4 * view[2] * view[3]));
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(view[0], view[1], view[2], view[3], GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    }
     return __real_SwapBuffers(deviceContext);
 }
 

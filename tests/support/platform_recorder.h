@@ -26,6 +26,13 @@ struct Box {
 };
 extern std::vector<Box> boxes;   // every message box asked for
 extern std::deque<MSG> injected; // handed out by PeekMessageA before anything real
+// With keepFrames set, each frame's picture as it was about to be shown: the back buffer's
+// RGBA over the viewport, read as SwapBuffers is called.
+extern bool keepFrames;
+extern std::vector<std::vector<unsigned char>> framesShown;
+// When 0 or more, the generator is seeded with it again once SetupRenderState has seeded it
+// from the clock: runs opened in different seconds then see the same rain.
+extern int rainSeed;
 
 // What the shell handed the platform, as it handed it: the last of each.
 extern WNDCLASSA classGiven;
