@@ -337,13 +337,16 @@ const Tap = (page) => async (x, y) => {
   await touch.end();
 };
 // A finger's drag along the window's row y from x0 to x1, in steps of some 7 pixels, each
-// taken by the program before the next: two frames drawn after it.
-async function TouchDrag(page, x0, x1, y) {
+// taken by the program before the next: two frames drawn after it. Seen is given the picture
+// shown then, at each step: a splash is looked for as the drag passes, as the swing carries
+// it away from the point where it was made and its rings spread and fade soon after.
+async function TouchDrag(page, x0, x1, y, Seen) {
   const from = await WindowPoint(page, x0, y), to = await WindowPoint(page, x1, y);
   const touch = await page.touchscreen.touchStart(from.pageX, from.pageY);
   for (let i = 1; i <= 20; ++i) {
     await touch.move(from.pageX + (to.pageX - from.pageX) * i / 20, from.pageY);
     await h.WaitForFrames(page, 2, 'two frames after a step of the drag');
+    Seen(await FramePicture(page));
   }
   await touch.end();
 }
@@ -1083,15 +1086,12 @@ const cases = [
       const at = await Promise.all(trail.map((x) => WindowPoint(page, x, y)));
       const before = await FramePicture(page);
       const calm = at.map((w) => StepsAround(before, w.bufferX, w.bufferY, 16).sum);
-      await TouchDrag(page, 180, 330, y);
       const splashed = trail.map(() => false);
-      await h.WaitFor('a splash at each of three points on the drag\'s way', async () => {
-        const p = await FramePicture(page);
-        at.forEach((w, i) => {
-          splashed[i] ||= StepsAround(p, w.bufferX, w.bufferY, 16).sum > calm[i] + 2000;
-        });
-        return splashed.every((x) => x);
-      });
+      await TouchDrag(page, 180, 330, y, (p) => at.forEach((w, i) => {
+        splashed[i] ||= StepsAround(p, w.bufferX, w.bufferY, 16).sum > calm[i] + 2000;
+      }));
+      Check(splashed.every((x) => x), 'a splash at each of three points on the drag\'s way as ' +
+            `it passed, not at ${trail.filter((x, i) => !splashed[i]).join(', ')}`);
       Check(SurfaceShare(await h.CanvasPixels(page)) > 0.1, 'the surface still drawn');
     } },
 
