@@ -68,8 +68,8 @@ EM_JS(void, WebNameEvents,
       (int keyDown, int keyUp, int visibility, int leave, int fullscreen, int focus,
        int pointerDown, int pointerMove, int pointerUp, int repeat, int alt, int shift),
       {
-          WebPage.kind = {keyDown,    keyUp,       visibility,  leave,    fullscreen,
-                          focus,      pointerDown, pointerMove, pointerUp};
+          WebPage.kind = {keyDown, keyUp,       visibility,  leave,    fullscreen,
+                          focus,   pointerDown, pointerMove, pointerUp};
           WebPage.flag = {repeat, alt, shift};
       });
 
