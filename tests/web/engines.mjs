@@ -112,6 +112,10 @@ const webkit = {
     const at = `/session/${session.sessionId}`;
     const page = {
       goto: (url) => Call('POST', `${at}/url`, { url }),
+      // The history's way back and forward, as the browser's buttons go: each answered only
+      // once the page gone to is there.
+      back: () => Call('POST', `${at}/back`, {}),
+      forward: () => Call('POST', `${at}/forward`, {}),
       // The script's result, or its error thrown here; a promise it returns is awaited.
       evaluate: async (fn, ...args) => {
         const script = `const done = arguments[arguments.length - 1];

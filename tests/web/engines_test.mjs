@@ -244,13 +244,15 @@ const cases = [
       await h.PressXKey(display, 'F3');
       await WaitForStanding(page, 'F3 acting after the click', (s) => s.wireframe);
       // Alt+Left goes back where the browser has it, Alt+Right forward again (elsewhere the
-      // page's history, as the browser's buttons): the page kept in the back-forward cache
-      // and running where it was, or loaded afresh with the question; never ended.
+      // browser's Back and Forward, through its WebDriver): the page kept in the back-forward
+      // cache and running where it was, or loaded afresh with the question; never ended.
+      // NOTE: not history.go() from the page: a WebDriver script sent while the page it
+      // scheduled is on its way in from the cache may never be answered (WebKit).
       const Go = async (back) => {
         if (altLeftGoesBack[engine]) {
           await h.PressXKey(display, back ? 'alt+Left' : 'alt+Right');
         } else {
-          await page.evaluate((back) => { setTimeout(() => history.go(back ? -1 : 1)); }, back);
+          await (back ? page.back() : page.forward());
         }
       };
       await h.PressXKey(display, 'alt+Left');
