@@ -31,8 +31,10 @@ const takenByTheBrowser = { firefox: [], webkit: ['F5'], chromium: [] };
 // Whether the browser goes back on Alt+Left: the MiniBrowser has no such key (GNOME Web has).
 const altLeftGoesBack = { firefox: true, webkit: false, chromium: true };
 // Whether the browser keeps the running page, left from the window for another site, in its
-// back-forward cache: each does (Chromium not from fullscreen, web_page).
-const keptInCache = { firefox: true, webkit: true, chromium: true };
+// back-forward cache: each does (Chromium not from fullscreen, web_page), Firefox only mostly:
+// under load it now and then marks the page not allowed (NOT_ALLOWED, in its SHIPBFCache log)
+// with no request in flight and no unload listener, and loads it afresh.
+const keptInCache = { firefox: 'mostly', webkit: true, chromium: true };
 
 // The key events that reach the page from now on, each with whether it came in fullscreen.
 function LogKeys() {
@@ -266,8 +268,14 @@ const cases = [
       await Go(false);
       s = await WaitForStanding(page, 'Forward to the program', (s) =>
         s.href === server.url && (s.dialog || s.frames > 0));
-      const kept = keptInCache[engine];
-      Check(kept ? !s.dialog && !s.ended : s.dialog && s.frames === 0,
+      // Where the browser may drop the page either way will do, but each in full: running,
+      // or the question afresh, never a false "ended".
+      const kept = keptInCache[engine] === 'mostly' ? !s.dialog : keptInCache[engine];
+      if (keptInCache[engine] === 'mostly') {
+        console.log(`      Back and Forward: the page ${kept ? 'kept running' : 'loaded afresh'}`);
+      }
+      Check(kept ? !s.dialog && !s.ended
+                 : s.dialog && s.frames === 0 && !s.ended && s.marker === null,
             `the page ${kept ? 'kept, running' : 'loaded afresh, asking'}, not ` +
             JSON.stringify(s));
       if (kept) {
