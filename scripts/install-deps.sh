@@ -46,9 +46,10 @@ debian[package]="dpkg-dev"
 # npm is on the machine: a node from elsewhere brings its own, and Debian's npm conflicts with it.
 # Firefox and WebKit are tested headed on Xvfb with openbox (headless Firefox has no WebGL),
 # drawing with Mesa's llvmpipe; WebKit through its WebDriver, driving the MiniBrowser that
-# libwebkit2gtk-4.1-0 ships.
+# libwebkit2gtk-4.1-0 ships. xset turns the server's key repeat off for a history key.
 debian[web]="emscripten chromium nodejs googletest firefox-esr webkit2gtk-driver
-  libwebkit2gtk-4.1-0 xvfb xauth x11-utils xdotool imagemagick openbox libgl1-mesa-dri"
+  libwebkit2gtk-4.1-0 xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick openbox
+  libgl1-mesa-dri"
 
 # For a machine without apt-get; these names have not been tried.
 fedora[run]="SDL2 mesa-libGL mesa-libGLU mesa-dri-drivers libX11 libXrandr xorg-x11-fonts-misc"
@@ -62,7 +63,7 @@ fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool Imag
   desktop-file-utils man-db unzip dbus-x11"
 fedora[package]="dpkg-dev"
 fedora[web]="emscripten chromium nodejs npm firefox webkit2gtk4.1 xorg-x11-server-Xvfb
-  xorg-x11-xauth xprop xdotool ImageMagick openbox mesa-dri-drivers"
+  xorg-x11-xauth xprop xset xdotool ImageMagick openbox mesa-dri-drivers"
 arch[run]="sdl2 mesa glu libx11 libxrandr xorg-fonts-misc"
 arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxfixes gtest
   benchmark clang shellcheck"
@@ -73,7 +74,7 @@ arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imag
   dbus"
 arch[package]="dpkg"
 arch[web]="emscripten chromium nodejs npm firefox webkit2gtk-4.1 xorg-server-xvfb xorg-xauth
-  xorg-xprop xdotool imagemagick openbox mesa"
+  xorg-xprop xorg-xset xdotool imagemagick openbox mesa"
 
 [ $# -gt 0 ] || { echo "usage: $0 GROUP... (run build pictures windows test package web)" >&2; exit 2; }
 for group in "$@"; do

@@ -252,12 +252,12 @@ const cases = [
       // scheduled is on its way in from the cache may never be answered (WebKit).
       const Go = async (back) => {
         if (altLeftGoesBack[engine]) {
-          await h.PressXKey(display, back ? 'alt+Left' : 'alt+Right');
+          await h.PressXKeyOnce(display, back ? 'alt+Left' : 'alt+Right');
         } else {
           await (back ? page.back() : page.forward());
         }
       };
-      await h.PressXKey(display, 'alt+Left');
+      await h.PressXKeyOnce(display, 'alt+Left');
       if (!altLeftGoesBack[engine]) {
         s = await Standing(page);
         Check(s.prevented['Alt+ArrowLeft'] !== true && s.marker === 1,

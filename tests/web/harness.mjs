@@ -232,6 +232,18 @@ export async function PressXKey(display, key, hold = keyHold) {
   display.X('xdotool', ['keyup', key]);
 }
 
+// A key held as PressXKey holds it, with the server's repeat off meanwhile: a loaded machine
+// may stretch the hold past the repeat's delay, and a history key (Alt+Left) given twice would
+// go back twice.
+export async function PressXKeyOnce(display, key) {
+  display.X('xset', ['r', 'off']);
+  try {
+    await PressXKey(display, key);
+  } finally {
+    display.X('xset', ['r', 'on']);
+  }
+}
+
 // A key held down on the X server while During() runs, the server repeating its key-down as
 // a keyboard does; During's result.
 export async function HoldXKey(display, key, During) {
