@@ -355,7 +355,7 @@ TEST_F(ProgramTest, YesOnAMatchingScreenIsFullscreenAndF1Switches) {
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
 
-// On a screen without 512 x 384 the mode is emulated: the picture zoomed to 960 x 720 between
+// On a screen without 512 x 384 the mode is emulated: the picture drawn at 960 x 720 between
 // black bars. A click on the zoomed picture splashes where it points on it.
 TEST_F(ProgramTest, AClickOnTheZoomedPictureSplashesWhereItPoints) {
     ASSERT_NO_SKIP_OR_FATAL_FAILURE(Start("1280x720x24"));
@@ -365,7 +365,7 @@ TEST_F(ProgramTest, AClickOnTheZoomedPictureSplashesWhereItPoints) {
     EXPECT_TRUE(IsSized(display, window, 1280, 720));
     DrawnPicture(display, window);
     // The program's point 140,225, off the middle, where the bars move it if left in.
-    EXPECT_TRUE(ClickSplashesThere(display, window, 160 + 140 * 15 / 8, 225 * 15 / 8));
+    EXPECT_TRUE(ClickSplashesThere(display, window, 160 + 140 * 15 / 8, 225 * 15 / 8, 15.0 / 8));
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }

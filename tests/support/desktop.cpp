@@ -456,7 +456,8 @@ void HoldButton(Display *display, bool down) {
     XSync(display, False);
 }
 
-::testing::AssertionResult ClickSplashesThere(Display *display, Window window, int x, int y) {
+::testing::AssertionResult ClickSplashesThere(Display *display, Window window, int x, int y,
+                                              double scale) {
     // The steps of shading in a square around the point, and around eight others 40 pixels
     // from it: the splash must show at the point first, before its ripples (or a splash made
     // elsewhere) reach any of the others, and centred on it.
@@ -498,7 +499,7 @@ void HoldButton(Display *display, bool down) {
                << "the splash showed first near " << places[first].x << "," << places[first].y
                << ", not at the click's " << x << "," << y;
     }
-    if (std::hypot(centreX - x, centreY - y) > 5.0) {
+    if (std::hypot(centreX - x, centreY - y) > 5.0 * scale) {
         return ::testing::AssertionFailure() << "the splash of the click at " << x << "," << y
                                              << " is centred at " << centreX << "," << centreY;
     }

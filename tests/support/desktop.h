@@ -51,8 +51,10 @@ void StopRain(pid_t &rain);
 void PointerTo(Display *display, Window window, int x, int y);
 void HoldButton(Display *display, bool down);
 // Clicks at the point of a calm surface and waits for the splash: shown there before anywhere
-// around it, and centred within 5 pixels of it; a failure that says where it showed if not.
-::testing::AssertionResult ClickSplashesThere(Display *display, Window window, int x, int y);
+// around it, and centred within 5 of the program's pixels of it, each 'scale' of the window's
+// (a zoomed picture's are larger); a failure that says where it showed if not.
+::testing::AssertionResult ClickSplashesThere(Display *display, Window window, int x, int y,
+                                              double scale = 1.0);
 // The window's size and position on the screen.
 void WindowGeometry(Display *display, Window window, int &x, int &y, int &width, int &height);
 // Whether the window is this size; whether it stands at the screen's top-left corner.
