@@ -129,6 +129,33 @@ if(NOT buttonsCompared STREQUAL listedCompared)
        "${buttons}, where the list gives ${listedButtons}")
 endif()
 
+# The tests' reset of the program's state (tests/support/program_state.h, with StillModel in
+# rain.h) assigns every global that the shell, the renderer and the model declare for each
+# other, or names it on its "Kept" line.
+file(READ ${SOURCE_DIR}/tests/support/program_state.h reset)
+file(READ ${SOURCE_DIR}/tests/support/rain.h rain)
+string(REGEX MATCH "\n// Kept as the process left it:[^\n]*" kept "${reset}")
+foreach(header shell/shell.h render/render.h surface/surface.h)
+  file(READ ${SOURCE_DIR}/${header} text)
+  # Each up to its ";", which a CMake list cannot hold.
+  string(REGEX MATCHALL "\nextern [^;]*" externs "${text}")
+  foreach(declaration IN LISTS externs)
+    string(STRIP "${declaration}" declaration)
+    if(declaration MATCHES "^extern (const|\"C\") ")
+      continue()
+    endif()
+    if(declaration MATCHES "\\(\\*([A-Za-z_][A-Za-z0-9_]*)\\)")
+      set(name ${CMAKE_MATCH_1})
+    else()
+      string(REGEX REPLACE ".*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*) *$" "\\1" name "${declaration}")
+    endif()
+    if(NOT "${reset}\n${rain}" MATCHES "\n +${name}(\\.[A-Za-z]+)? = "
+       AND NOT kept MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+      list(APPEND failures "tests/support/program_state.h does not reset ${name} (${header})")
+    endif()
+  endforeach()
+endforeach()
+
 if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "the sources disagree with themselves:\n  ${text}")
