@@ -5,6 +5,11 @@
 #     pictures_make_run too);
 #   - keys are held as long in scripts/headless-run.sh and the web tests as in the others
 #     (keyHoldSeconds), and the docs say that time.
+#   - each message the shell's window procedure handles is named in each layer's main header and
+#     recorded by the trace build (tests/support/message_trace.cpp);
+#   - README.md's key table and the web page's strip are the keys of docs/keys.txt;
+#   - the tests' reset of the program's state (tests/support/program_state.h) leaves out no
+#     global of shell.h, render.h or surface.h.
 #   cmake -DSOURCE_DIR=... -P check_docs.cmake
 set(failures "")
 
@@ -69,6 +74,36 @@ foreach(doc CONTRIBUTING.md docs/testing.md)
   string(FIND "${text}" "held ${hold} s" at)
   if(at EQUAL -1)
     list(APPEND failures "${doc} does not say that keys are held ${hold} s")
+  endif()
+endforeach()
+
+# The messages the shell's window procedure handles: each layer's header says which of its
+# events give each one, and the trace build records each one, so that what the shell acts on
+# is held against Wine (tests/windows/message_trace_test.cpp, tests/web/trace_test.mjs).
+file(READ ${SOURCE_DIR}/shell/window_proc.cpp procedure)
+string(REGEX MATCHALL "\n +case WM_[A-Z]+:" cases "${procedure}")
+string(REGEX REPLACE "\n +case (WM_[A-Z]+):" "\\1" handled "${cases}")
+list(LENGTH handled handledCount)
+if(handledCount LESS 5)
+  list(APPEND failures "shell/window_proc.cpp: only ${handledCount} messages found (${handled})")
+endif()
+file(READ ${SOURCE_DIR}/tests/support/message_trace.cpp trace)
+string(FIND "${trace}" "\nvoid Record(UINT message" recordStart)
+string(SUBSTRING "${trace}" ${recordStart} -1 trace)
+string(FIND "${trace}" "\n}\n" recordEnd)
+string(SUBSTRING "${trace}" 0 ${recordEnd} trace)
+foreach(message IN LISTS handled)
+  foreach(header platform/linux/sdl_platform.h platform/web/web_platform.h)
+    file(READ ${SOURCE_DIR}/${header} text)
+    string(FIND "${text}" "#pragma once" code)
+    string(SUBSTRING "${text}" 0 ${code} list)
+    if(NOT list MATCHES "[^A-Za-z0-9_]${message}[^A-Za-z0-9_]")
+      list(APPEND failures "${header} does not say what gives ${message}, which the shell handles")
+    endif()
+  endforeach()
+  if(NOT trace MATCHES "\n +case ${message}:")
+    list(APPEND failures
+         "tests/support/message_trace.cpp's Record leaves out ${message}, which the shell handles")
   endif()
 endforeach()
 
