@@ -98,7 +98,8 @@ package: build windows web
 
 # Mesa and SDL leak a little at exit by design, so leak checking is off; everything else the
 # sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine,
-# and the web page in headless Chromium; the web build's own run the model under node.
+# and the web page in Chromium (headless and headed), Firefox ESR and WebKitGTK; the web
+# build's own run the model under node.
 # Every tree's tests run even after another's failed; the run fails if any did, and ends with
 # the cases that skipped, as each test program lists them (tests/support/test_main.cpp).
 TEST_TREES = build-windows build-windows32 build-web build build-sanitize
