@@ -2,7 +2,8 @@
 # make test       install what is missing, build, run every test (also under ASan and UBSan,
 #                 the Windows program under Wine, and the packages)
 # make check      build the plain tree and run its quick tests (the labels unit, layer and
-#                 shell: some seconds); LABELS='web|wine' runs others (ctest -L)
+#                 shell: some seconds); LABELS='web|wine' runs others (ctest -L); ends with
+#                 the cases that skipped and why
 # make install    install what is missing, build, install under PREFIX (/usr/local), inside
 #                 DESTDIR if given
 # make uninstall  take that installation away again (the same PREFIX and DESTDIR)
@@ -97,7 +98,8 @@ package: build windows web
 
 # Mesa and SDL leak a little at exit by design, so leak checking is off; everything else the
 # sanitizers find stops the run. The Linux build's tests also run the Windows program under Wine,
-# and the web page in headless Chromium; the web build's own run the model under node.
+# and the web page in Chromium (headless and headed), Firefox ESR and WebKitGTK; the web
+# build's own run the model under node.
 # Every tree's tests run even after another's failed; the run fails if any did, and ends with
 # the cases that skipped, as each test program lists them (tests/support/test_main.cpp).
 TEST_TREES = build-windows build-windows32 build-web build build-sanitize
@@ -116,9 +118,22 @@ test: build build-sanitize windows package web
 	exit $$status
 
 # The quick tests of the plain tree, for a change in progress; make test stays the verdict.
+# LABELS naming web installs what the web tests need first, as make web does (not under
+# SKIP_DEPS). Like make test it ends with each case that skipped and why, or "skipped: none",
+# and says what installs a web test's missing package: a skip is not a pass.
 LABELS ?= unit|layer|shell
 check: build
-	ctest --test-dir build --output-on-failure -j 4 -L '^($(LABELS))$$'
+	$(if $(findstring web,$(LABELS)),$(DEPS) web)
+	@status=0; rm -rf build/tests/skipped; \
+	ctest --test-dir build --output-on-failure -j 4 -L '^($(LABELS))$$' || status=1; \
+	skipped=$$(cat build/tests/skipped/*.txt 2>/dev/null); \
+	echo "$${skipped:-skipped: none}"; \
+	case "$$skipped" in *"install-deps.sh web installs it"*) \
+	  echo "NOTE: a web test skipped for a package this machine lacks, so it proved nothing:" \
+	    "bash scripts/install-deps.sh web installs them (make check LABELS=web does unless" \
+	    "SKIP_DEPS is set).";; \
+	esac; \
+	exit $$status
 
 bench: build windows web
 	$(DEPS) test web

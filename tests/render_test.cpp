@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -514,6 +515,31 @@ TEST_F(RenderTest, APointOnTheBlackPicksNothing) {
     // Nothing to pick before the first size is known.
     int row = -1, column = -1;
     EXPECT_FALSE(PickSurfacePointAt(256, 200, 0, 0, 0, row, column));
+}
+
+// What F5 and F6 change on the screen: nothing. No blend function is ever set, so OpenGL's
+// default, (one, zero), draws each pixel as it would without blending; over a rippled field
+// with and without drops in the air, the frame is the same to the last pixel either way.
+TEST_F(RenderTest, BlendingOnOrOffDrawsTheSamePixels) {
+    for (const bool drops : {false, true}) {
+        std::array<std::vector<unsigned char>, 2> frames;
+        for (const bool blending : {false, true}) {
+            SetUp();
+            PrepareRain();
+            if (!drops) dropHeights = {};
+            if (blending) glEnable(GL_BLEND);
+            ASSERT_TRUE(RenderFrame());
+            frames[blending ? 1 : 0] = ReadBackBuffer();
+        }
+        int differing = 0, lit = 0;
+        for (size_t i = 0; i < frames[0].size(); i += 4) {
+            differing += frames[0][i] != frames[1][i] || frames[0][i + 1] != frames[1][i + 1] ||
+                         frames[0][i + 2] != frames[1][i + 2];
+            lit += frames[0][i + 2] > 0;
+        }
+        EXPECT_EQ(differing, 0) << "pixels that blending changed" << (drops ? ", with drops" : "");
+        EXPECT_GT(lit, 1000) << "a lit surface to compare";
+    }
 }
 
 [[maybe_unused]] const auto *glEnvironment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);

@@ -33,6 +33,14 @@
 //                        also a touch screen's finger, and WM_MOUSEMOVE while it is down,
 //                        wParam MK_LBUTTON alone; moves with no button held and the other
 //                        buttons give nothing. A scaled window's points are the picture's.
+//   (the keyboard)       WM_KEYDOWN and WM_KEYUP by virtual key (sdl_keys.cpp), with Win32's
+//                        repeat count, scan code and transition bits; WM_SYSKEYDOWN and
+//                        WM_SYSKEYUP for Alt combinations, F10 and any key of a minimised window.
+//   (the window)         WM_ACTIVATE as it gains or loses the focus, is minimised or restored;
+//                        WM_SYSCOMMAND with SC_MINIMIZE or SC_RESTORE when the window manager
+//                        minimises or restores it, SC_CLOSE from its close box, and
+//                        SC_SCREENSAVE and SC_MONITORPOWER each time it comes to the front;
+//                        WM_SIZE when its size changes; WM_CLOSE on SIGINT, SIGTERM or SIGHUP.
 //   TranslateMessage     WM_CHAR and WM_SYSCHAR for the ASCII a US keyboard types: letters,
 //                        digits and the symbols over them, space, Return, Backspace, Tab
 //                        and Esc.

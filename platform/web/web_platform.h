@@ -20,9 +20,10 @@
 //                        posted messages and takes the canvas out of the page.
 //   PeekMessageA         PM_REMOVE or not; the filters are ignored. The page's key events come
 //                        as WM_KEYDOWN / WM_KEYUP (WM_SYSKEY* with Alt, and for F10) by
-//                        KeyboardEvent.code; a hidden page minimises the window (SC_MINIMIZE)
-//                        and a shown one restores it; the page's losing and gaining the focus
-//                        deactivates and activates it; leaving the page asks to close it.
+//                        KeyboardEvent.code; a hidden page minimises the window (WM_SYSCOMMAND
+//                        with SC_MINIMIZE) and a shown one restores it (SC_RESTORE); the page's
+//                        losing and gaining the focus deactivates and activates it
+//                        (WM_ACTIVATE); leaving the page asks to close it (WM_CLOSE).
 //                        Pointer events on the canvas (mouse, pen, finger: the primary one)
 //                        come as WM_LBUTTONDOWN, WM_MOUSEMOVE while it is down (wParam
 //                        MK_LBUTTON) and WM_LBUTTONUP, in the client area's pixels.

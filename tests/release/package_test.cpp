@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -160,10 +161,27 @@ TEST(DebianPackage, ManualPageShowsWithoutWarnings) {
     EXPECT_EQ(warnings.exitCode, 0);
     EXPECT_EQ(warnings.output, "") << "man warns:\n" << warnings.output;
     const auto shown = RunCommand({"man", "-l", page}, patience, plain);
-    for (const char *part :
-         {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "EXIT STATUS", "ENVIRONMENT", "FILES",
-          "Start FullScreen?", "F8", "rainfield-guardian"})
+    for (const char *part : {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "EXIT STATUS",
+                             "ENVIRONMENT", "FILES", "Start FullScreen?", "rainfield-guardian"})
         EXPECT_NE(shown.output.find(part), std::string::npos) << part << " in:\n" << shown.output;
+    // Each key of the list under KEYS, as its tag and a sentence of what it does, on one wide
+    // page that neither breaks nor hyphenates a line, its typographic marks made plain.
+    auto wide = plain;
+    wide[0].second = "1000";
+    std::string keysShown = RunCommand({"man", "-l", page}, patience, wide).output;
+    for (const auto &[mark, plainMark] :
+         std::vector<std::pair<std::string, std::string>>{{"\u2010", "-"}, {"\u2019", "'"}})
+        for (size_t at = keysShown.find(mark); at != std::string::npos; at = keysShown.find(mark))
+            keysShown.replace(at, mark.size(), plainMark);
+    keysShown = std::regex_replace(keysShown, std::regex("\\s+"), " ");
+    const auto keys = ListedKeys(FileText(source + "/docs/keys.txt"));
+    EXPECT_FALSE(keys.empty()) << "the keys of docs/keys.txt";
+    for (auto [key, does] : keys) {
+        does[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(does[0])));
+        EXPECT_NE(keysShown.find(" " + key + " " + does + ". "), std::string::npos)
+            << key << " " << does << ". in:\n"
+            << keysShown;
+    }
     // The README beside it, shipped alone: its links to the pages of docs/ made plain text.
     const auto readme =
         RunCommand({"gzip", "-dc", tree.path + "/usr/share/doc/rainfield/README.md.gz"}, patience);
@@ -259,9 +277,9 @@ TEST_F(WindowsZip, ReadmeSaysWhatItIsHowToRunItAndTheKeys) {
     for (const char *part : {"run rainfield.exe", "Windows (7 or\nlater)", "OpenGL 1.1 driver",
                              "512 x 384", "LICENSE.txt"})
         EXPECT_NE(readme.find(part), std::string::npos) << part << " in:\n" << readme;
-    // Each key of the program with the project's README's words, on a line of its own.
-    const auto keys = KeysOfTheReadme(FileText(source + "/README.md"));
-    EXPECT_EQ(keys.size(), 8u) << "the seven keys and the pointer";
+    // Each key of the program with the words of its list, on a line of its own.
+    const auto keys = ListedKeys(FileText(source + "/docs/keys.txt"));
+    EXPECT_FALSE(keys.empty()) << "the keys of docs/keys.txt";
     const std::vector<std::string> lines = TextLines(readme);
     for (const auto &[key, does] : keys) {
         const std::string start = "  " + key + " ";

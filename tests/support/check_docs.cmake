@@ -5,6 +5,11 @@
 #     pictures_make_run too);
 #   - keys are held as long in scripts/headless-run.sh and the web tests as in the others
 #     (keyHoldSeconds), and the docs say that time.
+#   - each message the shell's window procedure handles is named in each layer's main header and
+#     recorded by the trace build (tests/support/message_trace.cpp);
+#   - README.md's key table and the web page's strip are the keys of docs/keys.txt;
+#   - the tests' reset of the program's state (tests/support/program_state.h) leaves out no
+#     global of shell.h, render.h or surface.h.
 #   cmake -DSOURCE_DIR=... -P check_docs.cmake
 set(failures "")
 
@@ -70,6 +75,120 @@ foreach(doc CONTRIBUTING.md docs/testing.md)
   if(at EQUAL -1)
     list(APPEND failures "${doc} does not say that keys are held ${hold} s")
   endif()
+endforeach()
+
+# The messages the shell's window procedure handles: each layer's header says which of its
+# events give each one, and the trace build records each one, so that what the shell acts on
+# is held against Wine (tests/windows/message_trace_test.cpp, tests/web/trace_test.mjs).
+file(READ ${SOURCE_DIR}/shell/window_proc.cpp procedure)
+string(REGEX MATCHALL "\n +case WM_[A-Z]+:" cases "${procedure}")
+string(REGEX REPLACE "\n +case (WM_[A-Z]+):" "\\1" handled "${cases}")
+list(LENGTH handled handledCount)
+if(handledCount LESS 5)
+  list(APPEND failures "shell/window_proc.cpp: only ${handledCount} messages found (${handled})")
+endif()
+file(READ ${SOURCE_DIR}/tests/support/message_trace.cpp trace)
+string(FIND "${trace}" "\nvoid Record(UINT message" recordStart)
+string(SUBSTRING "${trace}" ${recordStart} -1 trace)
+string(FIND "${trace}" "\n}\n" recordEnd)
+string(SUBSTRING "${trace}" 0 ${recordEnd} trace)
+foreach(message IN LISTS handled)
+  foreach(header platform/linux/sdl_platform.h platform/web/web_platform.h)
+    file(READ ${SOURCE_DIR}/${header} text)
+    string(FIND "${text}" "#pragma once" code)
+    string(SUBSTRING "${text}" 0 ${code} list)
+    if(NOT list MATCHES "[^A-Za-z0-9_]${message}[^A-Za-z0-9_]")
+      list(APPEND failures "${header} does not say what gives ${message}, which the shell handles")
+    endif()
+  endforeach()
+  if(NOT trace MATCHES "\n +case ${message}:")
+    list(APPEND failures
+         "tests/support/message_trace.cpp's Record leaves out ${message}, which the shell handles")
+  endif()
+endforeach()
+
+# The keys, listed once in docs/keys.txt (the manual page and the .zips' READMEs are made from
+# it): README.md's table says the same keys, in the same order, with the same words, and the
+# web page's strip has a button for each key of it that has a label, with its virtual-key code.
+include(${SOURCE_DIR}/cmake/keys.cmake)
+read_program_keys(${SOURCE_DIR}/docs/keys.txt key)
+math(EXPR lastKey "${key_COUNT} - 1")
+set(listedRows "")
+set(listedButtons "")
+foreach(i RANGE ${lastKey})
+  string(APPEND listedRows "\n| ${key_KEY_${i}} | ${key_DOES_${i}} |")
+  if(key_STRIP_${i} STREQUAL "")
+    continue()
+  endif()
+  string(REPLACE " / " ";" names "${key_KEY_${i}}")
+  string(REPLACE " / " ";" labels "${key_STRIP_${i}}")
+  list(LENGTH names nameCount)
+  list(LENGTH labels labelCount)
+  if(NOT nameCount EQUAL labelCount)
+    list(APPEND failures "docs/keys.txt: ${key_KEY_${i}} has ${labelCount} labels for the strip")
+    continue()
+  endif()
+  foreach(name label IN ZIP_LISTS names labels)
+    if(name STREQUAL "Esc")
+      set(code 27)
+    elseif(name MATCHES "^F([0-9]+)$")
+      math(EXPR code "0x6F + ${CMAKE_MATCH_1}")
+    else()
+      list(APPEND failures "docs/keys.txt: no virtual-key code known here for ${name}")
+      continue()
+    endif()
+    math(EXPR code "${code}" OUTPUT_FORMAT HEXADECIMAL)
+    string(APPEND listedButtons "[${code}, '${name}', '${label}']")
+  endforeach()
+endforeach()
+file(READ ${SOURCE_DIR}/README.md readme)
+string(REGEX MATCH "\n[|] Key [|] Does [|]\n[|]---[|]---[|](\n[|][^\n]*)*" table "${readme}")
+string(REGEX REPLACE "^\n[|] Key [|] Does [|]\n[|]---[|]---[|]" "" rows "${table}")
+if(NOT rows STREQUAL listedRows)
+  string(REPLACE "\n" "\n    " shown "${rows}")
+  list(APPEND failures "README.md's key table is not docs/keys.txt's keys:${shown}")
+endif()
+file(READ ${SOURCE_DIR}/platform/web/page.js page)
+string(FIND "${page}" "stripKeys: [" stripStart)
+string(SUBSTRING "${page}" ${stripStart} -1 strip)
+string(FIND "${strip}" "]]," stripEnd)
+math(EXPR stripEnd "${stripEnd} + 1")
+string(SUBSTRING "${strip}" 0 ${stripEnd} strip)
+string(REGEX MATCHALL "\\[0x[0-9A-Fa-f]+, '[^']*', '[^']*'\\]" buttons "${strip}")
+string(REPLACE ";" "" buttons "${buttons}")
+# The codes' letters compared alike: CMake writes small ones, page.js capitals.
+string(TOLOWER "${buttons}" buttonsCompared)
+string(TOLOWER "${listedButtons}" listedCompared)
+if(NOT buttonsCompared STREQUAL listedCompared)
+  list(APPEND failures "platform/web/page.js's stripKeys are not docs/keys.txt's keys: "
+       "${buttons}, where the list gives ${listedButtons}")
+endif()
+
+# The tests' reset of the program's state (tests/support/program_state.h, with StillModel in
+# rain.h) assigns every global that the shell, the renderer and the model declare for each
+# other, or names it on its "Kept" line.
+file(READ ${SOURCE_DIR}/tests/support/program_state.h reset)
+file(READ ${SOURCE_DIR}/tests/support/rain.h rain)
+string(REGEX MATCH "\n// Kept as the process left it:[^\n]*" kept "${reset}")
+foreach(header shell/shell.h render/render.h surface/surface.h)
+  file(READ ${SOURCE_DIR}/${header} text)
+  # Each up to its ";", which a CMake list cannot hold.
+  string(REGEX MATCHALL "\nextern [^;]*" externs "${text}")
+  foreach(declaration IN LISTS externs)
+    string(STRIP "${declaration}" declaration)
+    if(declaration MATCHES "^extern (const|\"C\") ")
+      continue()
+    endif()
+    if(declaration MATCHES "\\(\\*([A-Za-z_][A-Za-z0-9_]*)\\)")
+      set(name ${CMAKE_MATCH_1})
+    else()
+      string(REGEX REPLACE ".*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*) *$" "\\1" name "${declaration}")
+    endif()
+    if(NOT "${reset}\n${rain}" MATCHES "\n +${name}(\\.[A-Za-z]+)? = "
+       AND NOT kept MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+      list(APPEND failures "tests/support/program_state.h does not reset ${name} (${header})")
+    endif()
+  endforeach()
 endforeach()
 
 if(failures)

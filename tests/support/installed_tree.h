@@ -94,6 +94,21 @@ inline std::vector<std::pair<std::string, std::string>> KeysOfTheReadme(const st
     return keys;
 }
 
+// The keys and what they do, as docs/keys.txt lists them, the one list of them (its other
+// fields, the strip's labels and the web's words, are left out).
+inline std::vector<std::pair<std::string, std::string>> ListedKeys(const std::string &list) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const std::string &line : TextLines(list)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t does = line.find(" | ");
+        if (does == std::string::npos) continue;
+        const size_t end = line.find(" | ", does + 3);
+        keys.emplace_back(line.substr(0, does),
+                          line.substr(does + 3, end == std::string::npos ? end : end - does - 3));
+    }
+    return keys;
+}
+
 // What is wrong with the README as it is installed alone (make install, the tarball, the
 // Debian package), against the project's: it must hold no picture and no link to a file it is
 // not shipped with (the pages of docs/), only to the web or within itself; it must name each
@@ -126,7 +141,7 @@ inline std::string ShippedReadmeProblems(const std::string &shipped, const std::
         }
         next = found + 1;
     }
-    if (KeysOfTheReadme(shipped).size() != 8 || KeysOfTheReadme(shipped) != KeysOfTheReadme(source))
-        problems += "not the README's table of the seven keys and the pointer\n";
+    if (KeysOfTheReadme(source).empty() || KeysOfTheReadme(shipped) != KeysOfTheReadme(source))
+        problems += "not the README's table of the keys\n";
     return problems;
 }

@@ -21,7 +21,7 @@ const firefox = {
   executable: '',
   async Needs() {
     firefox.executable = h.FindProgram('firefox-esr', 'firefox');
-    if (!firefox.executable) h.SkipOrFail('no firefox-esr');
+    if (!firefox.executable) h.SkipForPackage('no firefox-esr');
     firefox.puppeteer = await h.Puppeteer();
   },
   async Launch(display) {
@@ -69,9 +69,9 @@ const webkit = {
   async Needs() {
     // NOTE: WebKitWebDriver has no --version: it answers one with its usage and 1.
     webkit.driver = h.Which('WebKitWebDriver');
-    if (!webkit.driver) h.SkipOrFail('no WebKitWebDriver (webkit2gtk-driver)');
+    if (!webkit.driver) h.SkipForPackage('no WebKitWebDriver (webkit2gtk-driver)');
     webkit.miniBrowser = MiniBrowser();
-    if (!webkit.miniBrowser) h.SkipOrFail('no MiniBrowser (libwebkit2gtk-4.1-0)');
+    if (!webkit.miniBrowser) h.SkipForPackage('no MiniBrowser (libwebkit2gtk-4.1-0)');
   },
   async Launch(display) {
     const port = await h.FreePort();

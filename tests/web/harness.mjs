@@ -17,6 +17,13 @@ export const dropLevels = readFileSync(new URL('../../render/render.h', import.m
   .match(/dropColour = \{([^}]*)\}/)[1].split(',').slice(0, 3)
   .map((v) => Math.round(parseFloat(v) * 255));
 
+// The buttons of the page's strip, one for each key that docs/keys.txt, the one list of the
+// keys, gives a label for there (its third field, split by " / " as the keys are).
+export const stripKeyCount = readFileSync(new URL('../../docs/keys.txt', import.meta.url), 'utf8')
+  .split('\n').filter((line) => line && !line.startsWith('#'))
+  .map((line) => line.split(' | ')[2]).filter(Boolean)
+  .reduce((n, labels) => n + labels.split(' / ').length, 0);
+
 let puppeteer = null;
 let chromium = '';
 // The name make test's closing list gives a skip: the test program's, or one it sets.
@@ -41,6 +48,12 @@ export function SkipOrFail(why) {
   process.exit(skipCode);
 }
 
+// A skip for a package the web tests need and this machine lacks: the reason says what
+// installs it, as make check and make test's closing lists then show.
+export function SkipForPackage(why) {
+  SkipOrFail(`${why}; bash scripts/install-deps.sh web installs it`);
+}
+
 export function NeedsPage(pageDir) {
   if (!existsSync(join(pageDir, 'index.html')) || !existsSync(join(pageDir, 'rainfield.wasm')))
     SkipOrFail(`no web build in ${pageDir} (make web)`);
@@ -62,7 +75,7 @@ export async function Puppeteer() {
   try {
     puppeteer ||= (await import('puppeteer-core')).default;
   } catch (e) {
-    SkipOrFail(`no puppeteer-core (npm ci in tests/web): ${e.message}`);
+    SkipForPackage(`no puppeteer-core (npm ci in tests/web): ${e.message}`);
   }
   return puppeteer;
 }
@@ -76,7 +89,7 @@ export async function Needs(pageDir) {
 // Chromium and puppeteer-core, for a page found another way.
 export async function NeedsBrowser() {
   chromium = FindProgram('chromium');
-  if (!chromium) SkipOrFail('no chromium');
+  if (!chromium) SkipForPackage('no chromium');
   await Puppeteer();
 }
 
@@ -177,7 +190,7 @@ function StartXvfb(screen) {
 export async function StartXServer(screen, { windowManager = true } = {}) {
   const tools = windowManager ? ['Xvfb', 'openbox', 'xdotool', 'xprop', 'import'] : ['Xvfb'];
   for (const tool of tools) {
-    if (!Which(tool)) SkipOrFail(`no ${tool}`);
+    if (!Which(tool)) SkipForPackage(`no ${tool}`);
   }
   let xvfb = null, number = '';
   const tried = [];

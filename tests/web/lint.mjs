@@ -9,7 +9,7 @@ let ESLint = null;
 try {
   ({ ESLint } = await import('eslint'));
 } catch {
-  h.SkipOrFail('no eslint in tests/web/node_modules (npm ci there installs it)');
+  h.SkipForPackage('no eslint in tests/web/node_modules (npm ci there)');
 }
 const here = dirname(fileURLToPath(import.meta.url));
 // From the repository's top, so that the page's scripts lie within ESLint's base path.
