@@ -28,10 +28,12 @@ int RoundedShare(int d, int i, int n) {
 }
 
 // The stroke from the point splashed last to where (x, y) meets the water in the frame on the
-// screen: a splash every 2 grid points at most on the way, so that the 3 x 3 blocks join, and
-// one at its end. A point already splashed last adds nothing, and one off the water ends the
-// trail; the next one on the water splashes alone and starts another. Across the grid's 100
-// points that is 50 splashes at the most.
+// screen: a splash every 2 grid points at most on the way, counted along rows and columns
+// together, and one at its end. So each 3 x 3 block shares a side's worth with the one before,
+// even on a diagonal, where a step of 2 both ways would leave them touching at a corner. A
+// point already splashed last adds nothing, and one off the water ends the trail; the next one
+// on the water splashes alone and starts another. From corner to corner of the grid's 100 x
+// 100 points that is 99 splashes at the most.
 void TrailTo(int x, int y) {
     int row = 0, column = 0;
     if (!PickSurfacePoint(x, y, row, column)) {
@@ -44,7 +46,7 @@ void TrailTo(int x, int y) {
     } else {
         const int fromRow = pointerInput.row, fromColumn = pointerInput.column;
         const int rows = row - fromRow, columns = column - fromColumn;
-        const int steps = (std::max(std::abs(rows), std::abs(columns)) + 1) / 2;
+        const int steps = (std::abs(rows) + std::abs(columns) + 1) / 2;
         for (int i = 1; i <= steps; ++i)
             PointerSplash(fromRow + RoundedShare(rows, i, steps),
                           fromColumn + RoundedShare(columns, i, steps));
@@ -55,8 +57,8 @@ void TrailTo(int x, int y) {
 
 // Before a frame: the way the pointer was pressed or dragged since the last, splashed along
 // its points in order. Holding still splashes nothing more. A frame sees at most
-// pointerWayPoints + 1 points of one stroke, so it makes at most 8 x 50 = 400 splashes
-// (3,600 heights set) for it, against the 10,000 points each ripple step computes.
+// pointerWayPoints + 1 points of one stroke, so it makes at most 8 x 99 = 792 splashes
+// (7,128 heights set) for it, against the 10,000 points each ripple step computes.
 void SplashWherePointed() {
     if (!pointerInput.waiting) return;
     pointerInput.waiting = false;
