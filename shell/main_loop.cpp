@@ -6,6 +6,9 @@
 // On the web, the GL 1.1 subset's own headers (platform/web/gl11/include/GL/).
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr const char *firstTitle = "Purlen 1.2";
@@ -19,17 +22,50 @@ bool TakeKey(WPARAM key) {
     return true;
 }
 
-// Before a frame: the point pressed or dragged to since the last, splashed if it is on the
-// water and not the point this press splashed last. Holding still splashes nothing more.
+// d * i / n rounded to the nearest, halves away from zero, for n > 0.
+int RoundedShare(int d, int i, int n) {
+    return (2 * d * i + (d < 0 ? -n : n)) / (2 * n);
+}
+
+// The stroke from the point splashed last to where (x, y) meets the water in the frame on the
+// screen: a splash every 2 grid points at most on the way, counted along rows and columns
+// together, and one at its end. So each 3 x 3 block shares a side's worth with the one before,
+// even on a diagonal, where a step of 2 both ways would leave them touching at a corner. A
+// point already splashed last adds nothing, and one off the water ends the trail; the next one
+// on the water splashes alone and starts another. From corner to corner of the grid's 100 x
+// 100 points that is 99 splashes at the most.
+void TrailTo(int x, int y) {
+    int row = 0, column = 0;
+    if (!PickSurfacePoint(x, y, row, column)) {
+        pointerInput.row = pointerInput.column = -1;
+        return;
+    }
+    if (row == pointerInput.row && column == pointerInput.column) return;
+    if (pointerInput.row < 0) {
+        PointerSplash(row, column);
+    } else {
+        const int fromRow = pointerInput.row, fromColumn = pointerInput.column;
+        const int rows = row - fromRow, columns = column - fromColumn;
+        const int steps = (std::abs(rows) + std::abs(columns) + 1) / 2;
+        for (int i = 1; i <= steps; ++i)
+            PointerSplash(fromRow + RoundedShare(rows, i, steps),
+                          fromColumn + RoundedShare(columns, i, steps));
+    }
+    pointerInput.row = row;
+    pointerInput.column = column;
+}
+
+// Before a frame: the way the pointer was pressed or dragged since the last, splashed along
+// its points in order. Holding still splashes nothing more. A frame sees at most
+// pointerWayPoints + 1 points of one stroke, so it makes at most 8 x 99 = 792 splashes
+// (7,128 heights set) for it, against the 10,000 points each ripple step computes.
 void SplashWherePointed() {
     if (!pointerInput.waiting) return;
     pointerInput.waiting = false;
-    int row = 0, column = 0;
-    if (!PickSurfacePoint(pointerInput.x, pointerInput.y, row, column)) return;
-    if (row == pointerInput.row && column == pointerInput.column) return;
-    pointerInput.row = row;
-    pointerInput.column = column;
-    PointerSplash(row, column);
+    for (int i = 0; i < pointerInput.passed; ++i)
+        TrailTo(pointerInput.way[i].x, pointerInput.way[i].y);
+    pointerInput.passed = 0;
+    TrailTo(pointerInput.x, pointerInput.y);
 }
 
 } // namespace

@@ -11,11 +11,19 @@ extern bool windowActive;             // not minimised; focus elsewhere leaves i
 extern bool fullscreenMode;
 
 // The pointer as the window procedure last heard of it (the left button, a pen or a finger),
-// for the splash the main loop makes before each frame.
+// for the splashes the main loop makes before each frame along the way it went.
+struct PointerPoint {
+    int x = 0, y = 0; // in the client area, y down
+};
+// The points of a drag kept between two frames besides the latest; past them, the latest
+// replaces the one before, so a frame's way ends in a straight line to where it is.
+inline constexpr int pointerWayPoints = 7;
 struct PointerInput {
     bool waiting = false;      // pressed or dragged to (x, y) since the loop last looked
-    int x = 0, y = 0;          // in the client area, y down
-    int row = -1, column = -1; // the point this press splashed last, -1 before the first
+    int x = 0, y = 0;          // the latest point, in the client area, y down
+    int row = -1, column = -1; // the point splashed last, -1 where no trail goes on from it
+    int passed = 0;            // the points of the way to (x, y) in 'way', oldest first
+    std::array<PointerPoint, pointerWayPoints> way{};
 };
 extern PointerInput pointerInput;
 

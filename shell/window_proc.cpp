@@ -28,15 +28,22 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (wParam < keyDown.size()) keyDown[wParam] = false;
         return 0;
     case WM_LBUTTONDOWN:
-        // A new press splashes even where the last one did.
-        pointerInput = {true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), -1, -1};
+        // A new press starts a stroke of its own: it splashes even where the last one did, and
+        // no trail joins it to the last.
+        pointerInput = {};
+        pointerInput.waiting = true;
+        pointerInput.x = GET_X_LPARAM(lParam);
+        pointerInput.y = GET_Y_LPARAM(lParam);
         return 0;
     case WM_MOUSEMOVE:
-        // Only a drag counts; the latest point stands, so a fast one gives a frame one splash.
+        // Only a drag counts. The points the loop has not taken yet are kept in order, as many
+        // as the way holds and then the latest, so that a fast drag's trail follows its bends.
         // Windows also sends a move where the pointer has not moved; held still, it does nothing.
         if ((wParam & MK_LBUTTON) == 0) return DefWindowProcA(window, message, wParam, lParam);
         if (GET_X_LPARAM(lParam) == pointerInput.x && GET_Y_LPARAM(lParam) == pointerInput.y)
             return 0;
+        if (pointerInput.waiting && pointerInput.passed < pointerWayPoints)
+            pointerInput.way[pointerInput.passed++] = {pointerInput.x, pointerInput.y};
         pointerInput.waiting = true;
         pointerInput.x = GET_X_LPARAM(lParam);
         pointerInput.y = GET_Y_LPARAM(lParam);

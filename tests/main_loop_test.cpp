@@ -121,20 +121,105 @@ TEST_F(MainLoopTest, APressOnTheWaterSplashesOnceAndHoldingStillNoMore) {
               none);
 }
 
-TEST_F(MainLoopTest, ADragSplashesEachNewPointAtMostOnceAFrame) {
-    const MSG first = Pointer(WM_LBUTTONDOWN, 256, 220);
-    const MSG middle = Pointer(WM_MOUSEMOVE, 276, 215), last = Pointer(WM_MOUSEMOVE, 296, 210);
-    // Each new point in a frame of its own splashes, as a new press there would.
-    const Surfaces dragged =
-        RunWithPointer({first, IdleTurn(), middle, IdleTurn(), last, IdleTurn(), IdleTurn()});
-    EXPECT_EQ(dragged,
-              RunWithPointer({first, IdleTurn(), Pointer(WM_LBUTTONDOWN, 276, 215), IdleTurn(),
-                              Pointer(WM_LBUTTONDOWN, 296, 210), IdleTurn(), IdleTurn()}));
-    EXPECT_NE(dragged, RunWithPointer({first, IdleTurn(), IdleTurn(), IdleTurn(), IdleTurn()}));
-    // A fast drag, all of it between two frames: one splash, at the last point.
-    EXPECT_EQ(
-        RunWithPointer({first, middle, last, IdleTurn(), IdleTurn(), IdleTurn()}),
-        RunWithPointer({Pointer(WM_LBUTTONDOWN, 296, 210), IdleTurn(), IdleTurn(), IdleTurn()}));
+// The grid point a point of the 512 x 384 window picks at a swing, which the test needs on the
+// water.
+std::pair<int, int> Picked(int x, int y, int swing) {
+    int row = -1, column = -1;
+    EXPECT_TRUE(PickSurfacePointAt(x, y, 512, 384, swing, row, column)) << x << "," << y;
+    return {row, column};
+}
+
+// The grid points on the straight way from one point to another, every tenth of a point, that
+// are not within a point of where it begins (a splash of an earlier frame there has moved on)
+// and that the last frame left other than freshly splashed: where the stroke was left calm.
+std::vector<std::pair<int, int>> CalmOnTheWay(const HeightGrid &splashed, std::pair<int, int> from,
+                                              std::pair<int, int> to, bool fromEarlierFrame) {
+    std::vector<std::pair<int, int>> calm;
+    const double rows = to.first - from.first, columns = to.second - from.second;
+    const int samples = 10 * static_cast<int>(std::max(std::abs(rows), std::abs(columns)) + 1);
+    for (int i = 0; i <= samples; ++i) {
+        const double t = static_cast<double>(i) / samples;
+        const auto row = static_cast<int>(std::lround(from.first + t * rows));
+        const auto column = static_cast<int>(std::lround(from.second + t * columns));
+        if (fromEarlierFrame && std::abs(row - from.first) <= 1 &&
+            std::abs(column - from.second) <= 1)
+            continue;
+        if (splashed[row][column] != pointerSplashHeight &&
+            (calm.empty() || calm.back() != std::pair(row, column)))
+            calm.emplace_back(row, column);
+    }
+    return calm;
+}
+
+// A drag's trail: the splashes follow the stroke from the point splashed last to the new one,
+// close enough that their blocks join, whether its points come a frame apart or many in one
+// frame, and along each bend. The field as the last frame splashed it is the prior one at the
+// end: that frame's step has been computed from it.
+TEST_F(MainLoopTest, ADragSplashesAllAlongItsWay) {
+    struct Stroke {
+        const char *what;
+        std::vector<MSG> messages;
+        // The window points of the last frame's way, the first of them splashed in an earlier
+        // frame or not, all picked at the last frame's swing.
+        std::vector<std::pair<int, int>> way;
+        bool fromEarlierFrame;
+        int swing;
+    };
+    std::vector<MSG> twenty = {Pointer(WM_LBUTTONDOWN, 130, 205)};
+    for (int i = 1; i <= 20; ++i)
+        twenty.push_back(Pointer(WM_MOUSEMOVE, 130 + 250 * i / 20, 205 - 15 * i / 20));
+    const Stroke strokes[] = {
+        {"250 pixels a frame after the press",
+         {Pointer(WM_LBUTTONDOWN, 130, 205), IdleTurn(), Pointer(WM_MOUSEMOVE, 380, 205)},
+         {{130, 205}, {380, 205}},
+         true,
+         0},
+        {"a press and a flick with a bend, all in one frame",
+         {Pointer(WM_LBUTTONDOWN, 150, 200), Pointer(WM_MOUSEMOVE, 210, 230),
+          Pointer(WM_MOUSEMOVE, 270, 260), Pointer(WM_MOUSEMOVE, 340, 200)},
+         {{150, 200}, {210, 230}, {270, 260}, {340, 200}},
+         false,
+         -1},
+        {"twenty moves in one frame, more than the way keeps",
+         twenty,
+         {{130, 205}, {380, 190}},
+         false,
+         -1},
+        {"a frame's way after a frame's",
+         {Pointer(WM_LBUTTONDOWN, 200, 220), IdleTurn(), Pointer(WM_MOUSEMOVE, 250, 250),
+          IdleTurn(), Pointer(WM_MOUSEMOVE, 300, 230), Pointer(WM_MOUSEMOVE, 360, 200)},
+         {{250, 250}, {300, 230}, {360, 200}},
+         true,
+         0},
+    };
+    for (const auto &stroke : strokes) {
+        SCOPED_TRACE(stroke.what);
+        const Surfaces run = RunWithPointer(stroke.messages);
+        for (size_t i = 0; i + 1 < stroke.way.size(); ++i) {
+            const auto [x0, y0] = stroke.way[i];
+            const auto [x1, y1] = stroke.way[i + 1];
+            const auto from = Picked(x0, y0, stroke.swing), to = Picked(x1, y1, stroke.swing);
+            const auto calm = CalmOnTheWay(run.prior, from, to, i == 0 && stroke.fromEarlierFrame);
+            EXPECT_TRUE(calm.empty())
+                << "the way from " << x0 << "," << y0 << " to " << x1 << "," << y1 << " (grid "
+                << from.first << "," << from.second << " to " << to.first << "," << to.second
+                << ") left " << calm.size() << " points calm, the first "
+                << (calm.empty() ? 0 : calm[0].first) << "," << (calm.empty() ? 0 : calm[0].second);
+        }
+    }
+}
+
+// The trail ends where the stroke leaves the water: back on it, it starts afresh, with no
+// splash across the way it went over the black.
+TEST_F(MainLoopTest, AStrokeOffTheWaterEndsItsTrail) {
+    const auto from = Picked(150, 210, -1), to = Picked(360, 210, 0);
+    const Surfaces run = RunWithPointer({Pointer(WM_LBUTTONDOWN, 150, 210), IdleTurn(),
+                                         Pointer(WM_MOUSEMOVE, 256, 20), IdleTurn(),
+                                         Pointer(WM_MOUSEMOVE, 360, 210)});
+    EXPECT_EQ(run.prior[to.first][to.second], pointerSplashHeight) << "no splash back on the water";
+    const std::pair middle((from.first + to.first) / 2, (from.second + to.second) / 2);
+    EXPECT_NE(run.prior[middle.first][middle.second], pointerSplashHeight)
+        << "a trail across the black, at " << middle.first << "," << middle.second;
 }
 
 // What a run of WinMain shows, given these messages and then Esc, under rain: the drops in the
@@ -215,6 +300,26 @@ TEST_F(MainLoopTest, APressOnTheBlackLeavesTheFramesAsWithout) {
                                    Pointer(WM_LBUTTONUP, 256, 220), IdleTurn(), IdleTurn()});
     const Shown dry = RunInRain({IdleTurn(), IdleTurn(), IdleTurn()});
     EXPECT_NE(FirstDifference(water, dry).first, -1) << "a press on the water changed no pixel";
+}
+
+// A second press at the point the last press splashed splashes it again, as the person sees
+// it: the pictures part from a run with the first press alone in the frame after the one that
+// takes it, where every splash first shows (a frame draws the grid its step began from).
+TEST_F(MainLoopTest, ASecondPressAtTheSamePointSplashesAgain) {
+    // The frames the presses are taken in show the swings of -1 and 2 degrees; the point is
+    // one at both.
+    ASSERT_EQ(Picked(256, 200, -1), Picked(256, 200, 2));
+    const MSG down = Pointer(WM_LBUTTONDOWN, 256, 200), up = Pointer(WM_LBUTTONUP, 256, 200);
+    std::vector<MSG> once = {down, up};
+    once.insert(once.end(), 10, IdleTurn());
+    std::vector<MSG> twice = {down, up};
+    twice.insert(twice.end(), 5, IdleTurn());
+    twice.insert(twice.end(), {down, up});
+    twice.insert(twice.end(), 5, IdleTurn());
+    const auto [frame, pixels] = FirstDifference(RunInRain(twice), RunInRain(once));
+    EXPECT_EQ(frame, 6) << "the second press splashed nothing"
+                        << (frame >= 0 ? " in its frame" : "");
+    EXPECT_GT(pixels, 50);
 }
 
 TEST_F(MainLoopTest, APressOnTheBlackLeavesTheSurfaceAsWithout) {

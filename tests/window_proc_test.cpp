@@ -58,6 +58,37 @@ TEST_F(WindowProcTest, ThePointersMessagesCarryTheirSignedClientCoordinates) {
     EXPECT_EQ(keyDown, decltype(keyDown){});
 }
 
+// The way a drag goes between two looks of the loop: its points in order, as many as the way
+// holds and then the latest; a new press starts afresh, with no point splashed last.
+TEST_F(WindowProcTest, ADragKeepsItsWayUntilTheLoopLooksAndAPressStartsAfresh) {
+    const auto at = [](int x, int y) { return MAKELPARAM(x, y); };
+    pointerInput.row = 40;
+    pointerInput.column = 60;
+    pointerInput.passed = 3;
+    EXPECT_EQ(Send(WM_LBUTTONDOWN, MK_LBUTTON, at(100, 200)), 0);
+    EXPECT_EQ(std::pair(pointerInput.row, pointerInput.column), std::pair(-1, -1))
+        << "a press where the last one splashed would not splash again";
+    EXPECT_EQ(pointerInput.passed, 0);
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(Send(WM_MOUSEMOVE, MK_LBUTTON, at(100 + i, 200 - i)), 0);
+        EXPECT_EQ(Send(WM_MOUSEMOVE, MK_LBUTTON, at(100 + i, 200 - i)), 0) << "held still";
+    }
+    ASSERT_EQ(pointerInput.passed, pointerWayPoints);
+    for (int i = 0; i < pointerWayPoints; ++i)
+        EXPECT_EQ(std::pair(pointerInput.way[i].x, pointerInput.way[i].y),
+                  std::pair(100 + i, 200 - i))
+            << i;
+    EXPECT_EQ(std::pair(pointerInput.x, pointerInput.y), std::pair(120, 180)) << "the latest";
+    // Taken by the loop, the latest is where the next way starts from, not one of its points.
+    pointerInput.waiting = false;
+    pointerInput.passed = 0;
+    EXPECT_EQ(Send(WM_MOUSEMOVE, MK_LBUTTON, at(130, 170)), 0);
+    EXPECT_EQ(pointerInput.passed, 0);
+    EXPECT_EQ(Send(WM_MOUSEMOVE, MK_LBUTTON, at(140, 160)), 0);
+    ASSERT_EQ(pointerInput.passed, 1);
+    EXPECT_EQ(std::pair(pointerInput.way[0].x, pointerInput.way[0].y), std::pair(130, 170));
+}
+
 TEST_F(WindowProcTest, KeysBelow256SetAndClearTheirEntryAndOthersNothing) {
     for (WPARAM code : {WPARAM{0}, VK_F1, VK_ESCAPE, WPARAM{255}}) {
         SCOPED_TRACE(code);

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +179,148 @@ TEST_F(ProgramTest, AClickAndADragOnTheWaterSplashWhereTheyPoint) {
 
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
+}
+
+// The points of the grid that a record of the trace build's fresh splashes names, from a
+// line on, as one set.
+std::set<std::pair<int, int>> FreshSplashes(const std::vector<std::string> &lines, size_t from) {
+    std::set<std::pair<int, int>> points;
+    for (size_t i = from; i < lines.size(); ++i) {
+        std::istringstream words(lines[i]);
+        std::string word;
+        words >> word; // the frame
+        int row = 0, column = 0;
+        char comma = 0;
+        while (words >> row >> comma >> column)
+            points.emplace(row, column);
+    }
+    return points;
+}
+
+// The widest reach, in grid points along rows or columns, of a piece of the set whose points
+// join side by side.
+int WidestJoinedPiece(const std::set<std::pair<int, int>> &points) {
+    std::set<std::pair<int, int>> left = points;
+    int widest = 0;
+    while (!left.empty()) {
+        std::vector<std::pair<int, int>> piece = {*left.begin()};
+        left.erase(left.begin());
+        int rowLow = piece[0].first, rowHigh = rowLow, columnLow = piece[0].second,
+            columnHigh = columnLow;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            const auto [row, column] = piece[i];
+            rowLow = std::min(rowLow, row);
+            rowHigh = std::max(rowHigh, row);
+            columnLow = std::min(columnLow, column);
+            columnHigh = std::max(columnHigh, column);
+            for (const auto &next : {std::pair(row - 1, column), std::pair(row + 1, column),
+                                     std::pair(row, column - 1), std::pair(row, column + 1)}) {
+                if (left.erase(next)) piece.push_back(next);
+            }
+        }
+        widest = std::max({widest, rowHigh - rowLow, columnHigh - columnLow});
+    }
+    return widest;
+}
+
+// A fast stroke along the window's row y from x0 to x1 of the trace build's window, its moves
+// spread evenly over the given seconds with the button held throughout. What the person sees:
+// the water disturbed all along the stroke, each point of it every 4 pixels (the steps of
+// shading around it, or 8 to 24 pixels above where raised water is drawn, risen over the calm
+// picture before) in some picture since. A splash only at each frame's last point is soon
+// joined so by its rings, at 250 frames a second in 3 or 4 frames, and a flat trail's fresh
+// walls catch the light only in places, so the pictures cannot tell the two apart in time; the
+// trace build's record of the frames' fresh splashes can: the splashes of the stroke join side
+// by side into one piece as long as the stroke, where separate splashes leave blocks of 3.
+::testing::AssertionResult StrokeLeavesATrail(Display *display, Window window,
+                                              const std::string &splashes, int x0, int x1, int y,
+                                              int moves, double seconds) {
+    constexpr int sample = 4, half = 6;
+    constexpr double risen = 1500.0;
+    const int lifts[] = {0, 8, 16, 24};
+    const int way = x1 > x0 ? 1 : -1;
+    std::vector<int> xs;
+    for (int x = x0; (x1 - x) * way >= 0; x += sample * way)
+        xs.push_back(x);
+    const int top = y - lifts[std::size(lifts) - 1] - half - 1, rows = y + half + 2 - top;
+    double cx = 0.0, cy = 0.0;
+    std::vector<double> calm;
+    const Picture before = Capture(display, window, top, rows);
+    for (int x : xs) {
+        for (int lift : lifts)
+            calm.push_back(StepsAround(before, x, y - lift - top, half, cx, cy));
+    }
+    const size_t earlier = LinesOf(FileText(splashes)).size();
+
+    PointerTo(display, window, x0, y);
+    HoldButton(display, true);
+    for (int i = 1; i <= moves; ++i) {
+        Pause(seconds / moves);
+        PointerTo(display, window, x0 + (x1 - x0) * i / moves, y);
+    }
+    HoldButton(display, false);
+
+    std::vector<bool> disturbed(xs.size());
+    const auto allAlong = [&] {
+        const Picture p = Capture(display, window, top, rows);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            for (size_t k = 0; k < std::size(lifts); ++k) {
+                disturbed[i] =
+                    disturbed[i] || StepsAround(p, xs[i], y - lifts[k] - top, half, cx, cy) -
+                                            calm[i * std::size(lifts) + k] >
+                                        risen;
+            }
+        }
+        return std::all_of(disturbed.begin(), disturbed.end(), [](bool d) { return d; });
+    };
+    const auto seen = WaitFor("the water disturbed all along the stroke", patience, allAlong);
+    if (!seen) return seen;
+    // The stroke's 250 pixels cross some 50 grid points on the diagonal or along a side.
+    const int widest = WidestJoinedPiece(FreshSplashes(LinesOf(FileText(splashes)), earlier));
+    if (widest < 35)
+        return ::testing::AssertionFailure()
+               << "the stroke's splashes joined over " << widest << " grid points at the most";
+    return ::testing::AssertionSuccess();
+}
+
+// Along the row through the middle of the water, where a stroke of 250 pixels stays on it at
+// every swing: a drag in 120 ms, in three moves, and a flick back of four in 30 ms.
+class ProgramStrokeTest : public ProgramTest {
+  protected:
+    void Run(int x0, int x1, int moves, double seconds) {
+        char boxTemplate[] = "/tmp/rainfield-boxes-XXXXXX";
+        close(mkstemp(boxTemplate));
+        char splashTemplate[] = "/tmp/rainfield-splashes-XXXXXX";
+        close(mkstemp(splashTemplate));
+        splashes = splashTemplate;
+        // The trace build, with the message-box spy that the built program gets.
+        ASSERT_NO_SKIP_OR_FATAL_FAILURE(
+            Start("1024x768x24", false,
+                  {.binary = RAINFIELD_TRACE_BINARY,
+                   .environment = {{"RAINFIELD_SPLASHES", splashes},
+                                   {"RAINFIELD_MSGBOX_LOG", boxTemplate},
+                                   {"LD_PRELOAD", RAINFIELD_SPY}}}));
+        program.boxLog = boxTemplate;
+        const Window window = OpenWindowed();
+        ASSERT_NE(window, 0u);
+        DrawnPicture(display, window);
+        EXPECT_TRUE(StrokeLeavesATrail(display, window, splashes, x0, x1, 192, moves, seconds));
+        PressKey(display, window, "Escape");
+        EXPECT_EQ(WaitForExit(program, patience), 0);
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        if (!splashes.empty()) unlink(splashes.c_str());
+    }
+    std::string splashes;
+};
+
+TEST_F(ProgramStrokeTest, AFastDragLeavesATrailAllAlongItsWay) {
+    Run(110, 360, 3, 0.12);
+}
+
+TEST_F(ProgramStrokeTest, AFlickLeavesATrailAllAlongItsWay) {
+    Run(380, 130, 4, 0.03);
 }
 
 TEST_F(ProgramTest, MinimisedAndRestoredUnderAWindowManager) {

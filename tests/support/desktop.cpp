@@ -246,11 +246,15 @@ void ScreenSize(Display *display, int &width, int &height) {
     height = static_cast<int>(h);
 }
 
-Picture Capture(Display *display, Window window) {
+Picture Capture(Display *display, Window window, int firstRow, int rows) {
     // Read from the screen, clipped to it: a window that reaches past the screen's edge
     // cannot be read whole from the window itself.
     int x = 0, y = 0, width = 0, height = 0;
     WindowGeometry(display, window, x, y, width, height);
+    if (rows >= 0) {
+        y += firstRow;
+        height = std::min(rows, height - firstRow);
+    }
     // The screen's size now: Xlib's DisplayWidth is the size when the connection was made,
     // before any change of the layout.
     int screenWidth = 0, screenHeight = 0;

@@ -65,8 +65,9 @@ void WindowGeometry(Display *display, Window window, int &x, int &y, int &width,
 Window SwitchWithF1(Display *display, Window window);
 // The screen's size now, as its current mode gives it.
 void ScreenSize(Display *display, int &width, int &height);
-// What the window shows now.
-Picture Capture(Display *display, Window window);
+// What the window shows now; or only its rows from firstRow on, 'rows' of them, which is
+// quicker to read, for a test that must see every frame.
+Picture Capture(Display *display, Window window, int firstRow = 0, int rows = -1);
 // Puts the pointer over the window and waits until the cursor shown there is blank (hidden)
 // or visible, as XFixes tells what the screen shows.
 ::testing::AssertionResult CursorBecomes(Display *display, Window window, bool hidden);

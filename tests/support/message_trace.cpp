@@ -7,12 +7,18 @@
 // where <opening> counts the class registrations (1 for the first window, 2 after one F1, ...).
 // RAINFIELD_FRAMES names a file that gets "<frames> <milliseconds>" about four times a second:
 // the buffer swaps so far, and the time since the first.
+// RAINFIELD_SPLASHES names a file that gets, after each frame that a splash of the pointer's
+// height went into, "<frames> <row>,<column> ..." for each point of it: the points the frame
+// began from at exactly that height, which only a fresh splash leaves (a raindrop's is one of
+// them half the time).
 // RAINFIELD_CALLS names a file that gets one line per call the shell makes to switch the
 // display or to give back what an opening made, with what it returned:
 //   <opening> <routine>(<arguments>) = <result>
 // where a handle is shown as NULL or as what it is, and a mode by its size and depth. Kept
 // apart from the messages, so that each record holds one kind of thing.
 #include "shell.h"
+
+#include "../../surface/surface.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -27,6 +33,7 @@ int openings = 0;
 std::FILE *traceFile = nullptr;
 std::FILE *frameFile = nullptr;
 std::FILE *callFile = nullptr;
+std::FILE *splashFile = nullptr;
 bool filesOpened = false;
 
 void OpenFiles() {
@@ -36,6 +43,7 @@ void OpenFiles() {
     if (const char *path = std::getenv("RAINFIELD_TRACE")) traceFile = std::fopen(path, "wb");
     if (const char *path = std::getenv("RAINFIELD_FRAMES")) frameFile = std::fopen(path, "wb");
     if (const char *path = std::getenv("RAINFIELD_CALLS")) callFile = std::fopen(path, "wb");
+    if (const char *path = std::getenv("RAINFIELD_SPLASHES")) splashFile = std::fopen(path, "wb");
 }
 
 // A handle's argument as the call record shows it.
@@ -161,6 +169,20 @@ BOOL WINAPI TracedSwapBuffers(HDC deviceContext) {
     static Clock::time_point first;
     static Clock::time_point lastWritten;
     const BOOL swapped = SwapBuffers(deviceContext);
+    // The frame has exchanged the grids and stepped: the prior one is the state it began from.
+    bool splashed = false;
+    for (int row = 0; splashFile && row < gridSize; ++row) {
+        for (int column = 0; column < gridSize; ++column) {
+            if (priorHeights[row][column] != pointerSplashHeight) continue;
+            if (!splashed) std::fprintf(splashFile, "%ld", frames + 1);
+            splashed = true;
+            std::fprintf(splashFile, " %d,%d", row, column);
+        }
+    }
+    if (splashed) {
+        std::fputc('\n', splashFile);
+        std::fflush(splashFile);
+    }
     const Clock::time_point now = Clock::now();
     if (frames++ == 0) first = lastWritten = now;
     if (frameFile && now - lastWritten >= std::chrono::milliseconds(250)) {

@@ -624,8 +624,8 @@ export async function WindowPoint(page, x, y) {
 
 // Presses at a point of the window (Press, given the point on the page) and waits for the
 // splash: it shows there before it shows anywhere 40 window pixels around, and centred within
-// 5 of them.
-export async function SplashesThere(page, x, y, Press) {
+// 'within' of them, 5 unless given.
+export async function SplashesThere(page, x, y, Press, within = 5) {
   const w = await WindowPoint(page, x, y);
   const k = w.toBuffer;
   const places = [[w.bufferX, w.bufferY]];
@@ -649,8 +649,8 @@ export async function SplashesThere(page, x, y, Press) {
                     `${(places[first][0] / k).toFixed(0)},${(places[first][1] / k).toFixed(0)}`);
   }
   const off = Math.hypot(centre.x - w.bufferX, centre.y - w.bufferY) / k;
-  if (off > 5) {
-    throw new Error(`expected the splash centred within 5 pixels of ${x},${y}, not ` +
+  if (off > within) {
+    throw new Error(`expected the splash centred within ${within} pixels of ${x},${y}, not ` +
                     off.toFixed(1));
   }
 }

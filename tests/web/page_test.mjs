@@ -1096,6 +1096,33 @@ const cases = [
       Check(SurfaceShare(await h.CanvasPixels(page)) > 0.1, 'the surface still drawn');
     } },
 
+  { name: 'a click off the middle splashes where it points at a scale other than 1, in the ' +
+          'window and in fullscreen',
+    view: { width: 640, height: 480, deviceScaleFactor: 2 },
+    async run(page) {
+      await Start(page, 'Escape');
+      // Off the middle, where a coordinate left unscaled lands tens of pixels away. The point
+      // picked leaves the heights out, so that there the drawn splash may stand a cell, some 6
+      // pixels, from it.
+      const points = [[200, 230], [140, 225]], within = 8;
+      const scale = (s) => s.boxWidth / 512;
+      let s = await Shown(page);
+      Check(Math.abs(scale(s) - 1) > 0.1, `the window scaled, not ${s.boxWidth} px wide`);
+      for (const [x, y] of points) {
+        await SplashesThere(page, x, y, Click(page), within);
+        await h.WaitForFrames(page, 60, 'the rings to spread away');
+      }
+      await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1.5 });
+      await h.PressKey(page, 'F1');
+      s = await WaitForShown(page, 'fullscreen, the picture 1.5 times the window or more',
+                             (v) => v.fullscreen === 'screen' && v.boxWidth >= 768);
+      await h.WaitForFrames(page, 60, 'frames in fullscreen');
+      for (const [x, y] of points) {
+        await SplashesThere(page, x, y, Click(page), within);
+        await h.WaitForFrames(page, 60, 'the rings to spread away');
+      }
+    } },
+
   { name: 'in fullscreen a tap on the water splashes there; the black around it or the handle ' +
           'shows and hides the strip',
     view: { width: 1280, height: 720, hasTouch: true },

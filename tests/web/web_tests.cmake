@@ -51,3 +51,9 @@ set_tests_properties(web_lint PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_
 add_test(NAME web_message_trace COMMAND ${RAINFIELD_NODE} ${web_tests}/trace_test.mjs
                                         ${RAINFIELD_WEB_BUILD}/tests/web/trace)
 set_tests_properties(web_message_trace PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
+
+# A fast stroke's trail on the page, seen in its pictures and in the trace build's record of
+# each frame's fresh splashes.
+add_test(NAME web_trail COMMAND ${RAINFIELD_NODE} ${web_tests}/trail_test.mjs
+                                ${RAINFIELD_WEB_BUILD}/tests/web/trace)
+set_tests_properties(web_trail PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
