@@ -4,6 +4,7 @@
 // pictures, and its ways out, with the display mode given back on a server that really
 // switches.
 #include "support/desktop_fixture.h"
+#include "support/emulated_picture.h"
 #include "support/screen_changes.h"
 #include "support/wait.h"
 #include "support/wine_environment.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -95,11 +97,12 @@ TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
     EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
 }
 
-// On a server without 512 x 384 the fullscreen mode is refused and the fallback question
-// comes, at start (after Yes) and after F1 from the window: Yes gives a window of the same
-// client size, which the close box ends with 0; No gives the "ERROR" box and exit 1.
-TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
-    Connect(StartXvfb("1024x768x24"));
+// On a screen smaller than 512 x 384 the fullscreen mode can be neither switched to nor
+// emulated, and the fallback question comes, at start (after Yes) and after F1 from the
+// window: Yes gives a window with the windowed style, which the close box ends with 0; No
+// gives the "ERROR" box and exit 1.
+TEST_F(WineProgramTest, FallbackQuestionWhereTheScreenIsTooSmall) {
+    Connect(StartXvfb("480x360x24"));
     struct Case {
         const char *what;
         bool atStart;
@@ -127,11 +130,108 @@ TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
         }
         const Window window = WaitForDrawnWindow(display, c.atStart ? "Purlen 1.2" : "Drissa v1.1");
         ASSERT_NE(window, 0u);
-        EXPECT_TRUE(IsSized(display, window, 512, 384));
+        // Wine fits a window larger than the screen into it, so the client is not 512 x 384
+        // here; it is the windowed style's, inside the frame, not the popup's at the corner.
+        EXPECT_FALSE(IsAtCorner(display, window)) << "inside the frame a window has";
         CloseBox(display, window);
         EXPECT_EQ(WaitForExit(program, patience), 0);
     }
 }
+
+// Where the display does not list 512 x 384 at 16 bits but the monitor holds it (Xvfb lists
+// only its own size, as a Windows PC lists nothing so small or so shallow), the layer emulates
+// the mode: Yes gives no offer and no call that changes the mode, a popup over the whole
+// screen with the picture drawn at the screen's pixels in the largest 4:3 rectangle and black
+// bars, the drops as thick as one of the program's pixels; a click at the screen's centre
+// splashes there; F1 gives the 512 x 384 window and back; Esc ends with 0, the screen as it
+// was.
+class WineEmulatedFullscreen : public WineProgramTest,
+                               public ::testing::WithParamInterface<emulated::Screen> {
+  protected:
+    // The window over the whole screen, drawn, bars black, and no offer.
+    ::testing::AssertionResult CoversTheScreen(Window window) {
+        const emulated::Screen &s = GetParam();
+        if (window == 0) return ::testing::AssertionFailure() << "no window";
+        auto covers = WaitFor("the window over the whole screen", patience, [&] {
+            int x = 0, y = 0, width = 0, height = 0;
+            WindowGeometry(display, window, x, y, width, height);
+            return x == 0 && y == 0 && width == s.width && height == s.height;
+        });
+        if (!covers) return covers;
+        if (WindowExists(display, "Tovik GL"))
+            return ::testing::AssertionFailure() << "the windowed-mode offer came";
+        const Picture p = DrawnPicture(display, window);
+        if (const int lit = emulated::LitOutside(p, s); lit > 0)
+            return ::testing::AssertionFailure() << lit << " lit pixels outside the picture";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(WineEmulatedFullscreen, YesFillsTheScreenWithNoModeChange) {
+    const emulated::Screen &s = GetParam();
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.screen)));
+    ASSERT_TRUE(RelayDisplayChanges(winePrefix));
+    tracingDisplayChanges = true;
+    StartProgram(winePrefix, displayChangeDebugging);
+    Answer("Start FullScreen?", "y");
+    Window window = WaitForDrawnWindow(display, "Purlen 1.2");
+    ASSERT_TRUE(CoversTheScreen(window));
+
+    // A click at the screen's centre splashes where it points, the surface still calm.
+    const double scale = static_cast<double>(s.pictureHeight) / 384.0;
+    EXPECT_TRUE(ClickSplashesThere(display, window, s.width / 2, s.height / 2, scale));
+
+    // The drops one of the program's pixels thick, the picture as sharp as the screen's.
+    HoldKey(display, window, "F2", true);
+    Picture rain;
+    EXPECT_TRUE(WaitFor("two drop lines in the air at once while F2 is held", patience, [&] {
+        rain = Capture(display, window);
+        return DropLines(rain) >= 2 && emulated::LitOutside(rain, s) == 0;
+    }));
+    HoldKey(display, window, "F2", false);
+    Picture picture{s.pictureWidth, s.pictureHeight,
+                    std::vector<unsigned>(size_t(s.pictureWidth) * s.pictureHeight)};
+    for (int y = 0; y < s.pictureHeight && rain.height == s.height; ++y) {
+        for (int x = 0; x < s.pictureWidth; ++x)
+            picture.pixels[static_cast<size_t>(y) * s.pictureWidth + x] =
+                rain.pixels[static_cast<size_t>(s.y + y) * rain.width + s.x + x];
+    }
+    const int dropWidth = emulated::DropLineWidth(picture);
+    const double band = emulated::SoftBand(picture);
+    std::printf("scale %.4f: drop lines %d pixels wide, soft band %.2f\n", scale, dropWidth, band);
+    // Aliased lines are drawn the rounded width thick.
+    EXPECT_EQ(dropWidth, static_cast<int>(std::lround(scale)));
+    EXPECT_LE(band, 1.0) << "the surface's border as sharp as the screen";
+
+    // F1: the window at the program's own size; F1 again: fullscreen, still no offer.
+    window = SwitchWithF1(display, window);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
+    DrawnPicture(display, window);
+    window = SwitchWithF1(display, window);
+    EXPECT_TRUE(CoversTheScreen(window));
+
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    int width = 0, height = 0;
+    ScreenSize(display, width, height);
+    EXPECT_EQ(width, s.width);
+    EXPECT_EQ(height, s.height);
+    // The program's calls of ChangeDisplaySettingsA all stayed in the layer: none reached Wine.
+    std::string calls;
+    for (const DisplayChange &change : DisplayChanges(ErrorText(program)))
+        calls += "\n    " + change.call + " gave " + change.result;
+    EXPECT_TRUE(calls.empty()) << "the display's mode was asked to change:" << calls;
+}
+
+const emulated::Screen wideScreens[] = {{"1280x720x24", 1280, 720, 160, 0, 960, 720},
+                                        {"1920x1080x24", 1920, 1080, 240, 0, 1440, 1080}};
+
+INSTANTIATE_TEST_SUITE_P(Screens, WineEmulatedFullscreen, ::testing::ValuesIn(wideScreens),
+                         [](const ::testing::TestParamInfo<emulated::Screen> &info) {
+                             return "On" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 std::string Listed(const std::vector<std::string> &lines) {
     std::string text;
