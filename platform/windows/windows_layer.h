@@ -17,9 +17,10 @@
 //                        primary monitor, whatever place and size it is given, and is the
 //                        emulated window: its procedure is told WM_SIZE with the mode's size,
 //                        and its pointer messages' points (WM_LBUTTONDOWN, WM_LBUTTONUP,
-//                        WM_MOUSEMOVE) are the picture's; a press or a move on the bars
-//                        around the picture never reaches the program, a release there comes
-//                        at the picture's nearest edge.
+//                        WM_MOUSEMOVE) are the picture's: a press on the bars around the
+//                        picture never reaches the program, nor its drag and release, nor a
+//                        move there with no button held; a drag begun on the picture goes on
+//                        at its nearest edge.
 //   SwapBuffers          Windows's; for the emulated window, the bars around its picture are
 //                        painted black first, and after it the viewport is mapped again if
 //                        the window's size has changed.

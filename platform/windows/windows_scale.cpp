@@ -85,14 +85,24 @@ void LayerViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     MapViewport();
 }
 
-// A pointer message's point, from the monitor's pixels to the picture's; false for a press or
-// a move on the bars, which the program is not told of.
-bool PointToPicture(UINT message, LPARAM &lParam) {
+// A press on the bars around the picture: it, its moves and its release are not the program's.
+bool pressOnBars = false;
+
+// A pointer message's point, from the monitor's pixels to the picture's; false for a message
+// the program is not told of: a press on the bars, and what follows it until its release.
+bool PointToPicture(UINT message, WPARAM wParam, LPARAM &lParam) {
     int outputWidth = 0, outputHeight = 0;
     OutputSize(outputWidth, outputHeight);
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-    if (message != WM_LBUTTONUP &&
-        !OnPicture(x, y, scaled.width, scaled.height, outputWidth, outputHeight))
+    if (message == WM_LBUTTONDOWN)
+        pressOnBars = !OnPicture(x, y, scaled.width, scaled.height, outputWidth, outputHeight);
+    const bool ofThePress = message != WM_MOUSEMOVE || (wParam & MK_LBUTTON) != 0;
+    if (pressOnBars && ofThePress) {
+        if (message == WM_LBUTTONUP) pressOnBars = false;
+        return false;
+    }
+    // A move with no button held, on the bars, tells the program nothing either.
+    if (!ofThePress && !OnPicture(x, y, scaled.width, scaled.height, outputWidth, outputHeight))
         return false;
     int pictureX = 0, pictureY = 0;
     PointInPicture(x, y, scaled.width, scaled.height, outputWidth, outputHeight, pictureX,
@@ -114,7 +124,7 @@ LRESULT CALLBACK LayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
-        if (!PointToPicture(message, lParam)) return 0;
+        if (!PointToPicture(message, wParam, lParam)) return 0;
         break;
     case WM_NCDESTROY: {
         const LRESULT result = CallWindowProcA(programProcedure, window, message, wParam, lParam);
