@@ -3,6 +3,7 @@
 // answered with their buttons' mnemonics or Return as a person would, its window and its
 // pictures, and its ways out, with the display mode given back on a server that really
 // switches.
+#include "support/command.h"
 #include "support/desktop_fixture.h"
 #include "support/emulated_picture.h"
 #include "support/screen_changes.h"
@@ -15,10 +16,15 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifndef RAINFIELD_WINDOWS_BINARY
 #error "RAINFIELD_WINDOWS_BINARY must name the Windows program under test"
+#endif
+#ifndef RAINFIELD_WINDOWS_TRACE_BINARY
+#error "RAINFIELD_WINDOWS_TRACE_BINARY must name the Windows trace build"
 #endif
 
 namespace {
@@ -151,7 +157,10 @@ class WineEmulatedFullscreen : public WineProgramTest,
     // The window over the whole screen, drawn, bars black, and no offer.
     ::testing::AssertionResult CoversTheScreen(Window window) {
         const emulated::Screen &s = GetParam();
-        if (window == 0) return ::testing::AssertionFailure() << "no window";
+        if (window == 0)
+            return ::testing::AssertionFailure()
+                   << (WindowExists(display, "Tovik GL") ? "the windowed-mode offer came"
+                                                         : "no window");
         auto covers = WaitFor("the window over the whole screen", patience, [&] {
             int x = 0, y = 0, width = 0, height = 0;
             WindowGeometry(display, window, x, y, width, height);
@@ -207,9 +216,16 @@ TEST_P(WineEmulatedFullscreen, YesFillsTheScreenWithNoModeChange) {
     window = SwitchWithF1(display, window);
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(IsSized(display, window, 512, 384));
-    DrawnPicture(display, window);
+    const PictureArea windowed = LitArea(DrawnPicture(display, window));
     window = SwitchWithF1(display, window);
     EXPECT_TRUE(CoversTheScreen(window));
+    // The surface spans the picture as it spans the window (some 80 % of the width, which the
+    // swing changes by a few): the whole picture is drawn, at the rectangle's scale.
+    const PictureArea full = LitArea(DrawnPicture(display, window));
+    const double spanned = full.width / static_cast<double>(s.pictureWidth);
+    EXPECT_NEAR(spanned, windowed.width / 512.0, 0.1)
+        << "the surface's width, " << full.width << " of the picture's " << s.pictureWidth
+        << ", against " << windowed.width << " of the window's 512";
 
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
@@ -222,6 +238,43 @@ TEST_P(WineEmulatedFullscreen, YesFillsTheScreenWithNoModeChange) {
     for (const DisplayChange &change : DisplayChanges(ErrorText(program)))
         calls += "\n    " + change.call + " gave " + change.result;
     EXPECT_TRUE(calls.empty()) << "the display's mode was asked to change:" << calls;
+}
+
+// The points the program is told of are the picture's: a press on the bar beside it reaches
+// the program as nothing, one at the screen's centre as the picture's centre, (256, 192). The
+// trace build tells what reached the shell's window procedure.
+TEST_P(WineEmulatedFullscreen, PointsAreThePicturesAndTheBarsGiveNone) {
+    const emulated::Screen &s = GetParam();
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.screen)));
+    char trace[] = "/tmp/rainfield-trace-XXXXXX";
+    close(mkstemp(trace));
+    program = ::StartProgram(
+        {RAINFIELD_WINDOWS_TRACE_BINARY, winePrefix, {{"RAINFIELD_TRACE", WindowsPath(trace)}}});
+    Answer("Start FullScreen?", "y");
+    const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
+    ASSERT_TRUE(CoversTheScreen(window));
+    const auto pressed = [&] {
+        std::vector<std::string> presses;
+        for (const std::string &line : LinesOf(FileText(trace)))
+            if (line.find("WM_LBUTTON") != std::string::npos) presses.push_back(line);
+        return presses;
+    };
+    for (const auto &[x, y] : {std::pair{s.x / 2, s.height / 2}, {s.width / 2, s.height / 2}}) {
+        PointerTo(display, window, x, y);
+        HoldButton(display, true);
+        Pause(0.1);
+        HoldButton(display, false);
+    }
+    const std::vector<std::string> wanted = {"1 WM_LBUTTONDOWN 256,192", "1 WM_LBUTTONUP 256,192"};
+    std::vector<std::string> seen;
+    EXPECT_TRUE(WaitFor("the press at the screen's centre in the trace", patience, [&] {
+        seen = pressed();
+        return seen.size() >= 3 || seen == wanted;
+    }));
+    EXPECT_EQ(seen, wanted) << "the press on the bar reached the program";
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    unlink(trace);
 }
 
 const emulated::Screen wideScreens[] = {{"1280x720x24", 1280, 720, 160, 0, 960, 720},
