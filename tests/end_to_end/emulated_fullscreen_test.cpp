@@ -129,29 +129,6 @@ TEST_P(EmulatedFullscreen, MinimisedAndRestoredStaysFullscreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, EmulatedFullscreen, ::testing::ValuesIn(screens), ScreenName);
 
-// The frames build's frames as RGBA rows from the bottom.
-std::vector<unsigned char> FrameFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A frame file's pixel as 0xRRGGBB: column x, row y from the top, of a frame width pixels wide
-// and height high.
-unsigned FramePixel(const std::vector<unsigned char> &frame, int width, int height, int x, int y) {
-    const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
-    return (unsigned{frame[i]} << 16) | (unsigned{frame[i + 1]} << 8) | unsigned{frame[i + 2]};
-}
-
-// Whether two pixels differ by more than 1 in a channel: the rasteriser rounds a shade one
-// way or the other in a few pixels when the same frame is drawn at another place.
-bool Unlike(unsigned a, unsigned b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                     static_cast<int>((b >> shift) & 0xFF)) > 1)
-            return true;
-    return false;
-}
-
 // The frames build drawn fullscreen on an output whose picture is zoomed, against the same
 // frames drawn in a window of the picture's size: what the output shows, and what the program
 // reads back of its 512 x 384 window.

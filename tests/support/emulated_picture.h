@@ -1,12 +1,17 @@
 // What a test measures of an emulated fullscreen's picture, on Linux and under Wine alike: a
 // screen with the place of the picture on it, the bars' lit pixels, how sharp the picture's
-// edges are and how thick its drop lines.
+// edges are and how thick its drop lines; and the frames build's frames it is held to.
 #pragma once
 
 #include "picture.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace emulated {
 
@@ -15,6 +20,8 @@ struct Screen {
     const char *screen;
     int width, height;
     int x, y, pictureWidth, pictureHeight; // where the picture goes, from the top left
+    // A screen that holds a window of the picture's size with its frame, under Wine.
+    const char *tallScreen = nullptr;
 };
 
 // Lit pixels outside the picture's place: the bars must have none.
@@ -79,6 +86,30 @@ inline int DropLineWidth(const Picture &p) {
         }
     }
     return static_cast<int>(std::max_element(runs.begin(), runs.end()) - runs.begin());
+}
+
+// The frames build's frames as RGBA rows from the bottom.
+inline std::vector<unsigned char> FrameFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A frame file's pixel as 0xRRGGBB: column x, row y from the top, of a frame width pixels wide
+// and height high.
+inline unsigned FramePixel(const std::vector<unsigned char> &frame, int width, int height, int x,
+                           int y) {
+    const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+    return (unsigned{frame[i]} << 16) | (unsigned{frame[i + 1]} << 8) | unsigned{frame[i + 2]};
+}
+
+// Whether two pixels differ by more than 1 in a channel: the rasteriser rounds a shade one
+// way or the other in a few pixels when the same frame is drawn at another place.
+inline bool Unlike(unsigned a, unsigned b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > 1)
+            return true;
+    return false;
 }
 
 } // namespace emulated

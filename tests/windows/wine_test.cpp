@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -25,6 +27,9 @@
 #endif
 #ifndef RAINFIELD_WINDOWS_TRACE_BINARY
 #error "RAINFIELD_WINDOWS_TRACE_BINARY must name the Windows trace build"
+#endif
+#ifndef RAINFIELD_WINDOWS_FRAMES_BINARY
+#error "RAINFIELD_WINDOWS_FRAMES_BINARY must name the Windows frames build"
 #endif
 
 namespace {
@@ -277,8 +282,87 @@ TEST_P(WineEmulatedFullscreen, PointsAreThePicturesAndTheBarsGiveNone) {
     unlink(trace);
 }
 
-const emulated::Screen wideScreens[] = {{"1280x720x24", 1280, 720, 160, 0, 960, 720},
-                                        {"1920x1080x24", 1920, 1080, 240, 0, 1440, 1080}};
+// The frames build drawn fullscreen, held against the same frames drawn in a window of the
+// picture's size (on a taller screen of its own, where Wine leaves such a window its size):
+// the same rain at the same frames, so the screen must show the window's frame in the
+// picture's place, the bars black, as sharp as the screen's pixels, the drops the scaled
+// thickness.
+TEST_P(WineEmulatedFullscreen, FramesAreTheWindowsAtThePicturesSize) {
+    const emulated::Screen &s = GetParam();
+    const int pw = s.pictureWidth, ph = s.pictureHeight;
+    std::vector<std::string> dirs;
+    const auto runFrames = [&](bool fullscreen, std::vector<Picture> *held) {
+        char dir[] = "/tmp/rainfield-frames-XXXXXX";
+        if (!mkdtemp(dir)) return std::string();
+        dirs.push_back(dir);
+        Launch launch{.binary = RAINFIELD_WINDOWS_FRAMES_BINARY,
+                      .winePrefix = winePrefix,
+                      .environment = {{"RAINFIELD_FRAMES_DIR", WindowsPath(dir)}}};
+        if (fullscreen) {
+            launch.environment.push_back({"RAINFIELD_FRAMES_FULLSCREEN", "1"});
+            launch.environment.push_back({"RAINFIELD_FRAMES_HOLD", "1"});
+        } else {
+            launch.environment.push_back(
+                {"RAINFIELD_FRAMES_SIZE", std::to_string(pw) + "x" + std::to_string(ph)});
+        }
+        ForgetProgram(program);
+        program = ::StartProgram(launch);
+        for (int k = 0; held && k < 4; ++k) {
+            const std::string name = std::string(dir) + "/held-" + std::to_string(k);
+            EXPECT_TRUE(WaitFor("frame " + std::to_string(k) + " held on the screen", 4 * patience,
+                                [&] { return std::filesystem::exists(name); }));
+            const Window window = WaitForWindow(display, "Purlen 1.2", patience);
+            held->push_back(Capture(display, window));
+            std::ofstream(std::string(dir) + "/release-" + std::to_string(k));
+        }
+        EXPECT_EQ(WaitForExit(program, 4 * patience), 0) << ErrorText(program);
+        return std::string(dir);
+    };
+    // The window of the picture's size, on a screen that holds it with its frame.
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.tallScreen)));
+    const std::string reference = runFrames(false, nullptr);
+    EndWineSession(winePrefix);
+    DisconnectDesktop(display);
+    display = nullptr;
+    StopXServer(server);
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.screen)));
+    std::vector<Picture> shown;
+    runFrames(true, &shown);
+    ASSERT_EQ(shown.size(), 4u);
+    const double scale = static_cast<double>(ph) / 384.0;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const auto drawn = emulated::FrameFile(reference + "/frame-" + std::to_string(k) + ".rgba");
+        ASSERT_EQ(drawn.size(), size_t(pw) * ph * 4);
+        const Picture &p = shown[static_cast<size_t>(k)];
+        ASSERT_EQ(p.width, s.width);
+        ASSERT_EQ(p.height, s.height);
+        EXPECT_EQ(emulated::LitOutside(p, s), 0) << "black bars";
+        Picture picture{pw, ph, std::vector<unsigned>(size_t(pw) * ph)};
+        int unlike = 0;
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                const unsigned v = p.pixels[static_cast<size_t>(s.y + y) * p.width + s.x + x];
+                picture.pixels[static_cast<size_t>(y) * pw + x] = v;
+                unlike += emulated::Unlike(v, emulated::FramePixel(drawn, pw, ph, x, y));
+            }
+        }
+        const double band = emulated::SoftBand(picture);
+        const int dropWidth = emulated::DropLineWidth(picture);
+        std::printf("frame %d: %d of %d pixels on the screen unlike the window's; soft band "
+                    "%.2f; drop lines %d pixels wide\n",
+                    k, unlike, pw * ph, band, dropWidth);
+        EXPECT_LE(unlike, pw * ph / 500);
+        EXPECT_LE(band, 1.0) << "the surface's border as sharp as the screen's pixels";
+        EXPECT_EQ(dropWidth, static_cast<int>(std::lround(scale)));
+    }
+    for (const std::string &dir : dirs)
+        std::filesystem::remove_all(dir);
+}
+
+const emulated::Screen wideScreens[] = {
+    {"1280x720x24", 1280, 720, 160, 0, 960, 720, "1280x1024x24"},
+    {"1920x1080x24", 1920, 1080, 240, 0, 1440, 1080, "1920x1200x24"}};
 
 INSTANTIATE_TEST_SUITE_P(Screens, WineEmulatedFullscreen, ::testing::ValuesIn(wideScreens),
                          [](const ::testing::TestParamInfo<emulated::Screen> &info) {
