@@ -5,6 +5,8 @@
 // On the web, the GL 1.1 subset's own headers (platform/web/gl11/include/GL/).
 #include <GL/gl.h>
 #include <GL/glu.h>
+// The GL calls a platform's layer may map: glViewport, called as MappedViewport.
+#include "gl_mapping.h"
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -64,7 +66,7 @@ void ResizeView(int width, int height) {
     if (height == 0) height = 1;
     viewWidth = width;
     viewHeight = height;
-    glViewport(0, 0, width, height);
+    MappedViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(viewFieldOfView, static_cast<double>(width) / static_cast<double>(height),

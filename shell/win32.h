@@ -16,6 +16,9 @@
 #include <windows.h>
 // GET_X_LPARAM and GET_Y_LPARAM, for the pointer's messages.
 #include <windowsx.h>
+// The Windows layer (platform/windows/): the few calls an emulated display mode needs, routed
+// through it; it says which, routine by routine.
+#include "windows_layer.h"
 
 #else
 

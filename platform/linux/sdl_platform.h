@@ -75,13 +75,15 @@
 //                        its picture painted black first, and a frame drawn at a size the
 //                        window manager has since changed is swapped black, not shown misplaced.
 //   glViewport           the driver's own, but for a popup over an output whose mode is
-//   glReadPixels         emulated: there the viewport is mapped onto the picture's place on
-//                        the output, in the output's pixels, lines are drawn as thick as one
-//                        of the window's pixels, and glReadPixels (GL_RGBA, GL_UNSIGNED_BYTE)
-//                        gives the window's pixels, each the output's under its centre, the
-//                        pack state ignored. GL's own queries (GL_VIEWPORT, GL_LINE_WIDTH)
-//                        tell the mapped values; glScissor and the raster position are not
-//                        mapped (the shell uses neither).
+//   glReadPixels         emulated (reached as the renderer's MappedViewport and
+//                        MappedReadPixels, render/gl_mapping.h): there the viewport is mapped
+//                        onto the picture's place on the output, in the output's pixels,
+//                        lines are drawn as thick as one of the window's pixels, and
+//                        glReadPixels (GL_RGBA, GL_UNSIGNED_BYTE) gives the window's pixels,
+//                        each the output's under its centre, the pack state ignored. GL's
+//                        own queries (GL_VIEWPORT, GL_LINE_WIDTH) tell the mapped values;
+//                        glScissor and the raster position are not mapped (the shell uses
+//                        neither).
 // What Linux cannot give as Windows does: X11 cannot change the depth of a running screen
 // (docs/linux.md says what is accepted instead), the message boxes have no icons, and on a
 // display without the mode asked for the program's frames are drawn at the output's pixels,
@@ -111,6 +113,7 @@
 // tests of the layer may.
 #pragma once
 
+#include "picture_fit.h"
 #include "screen_mode.h"
 #include "win32.h"
 #include "win32_shared.h"
@@ -126,10 +129,6 @@ struct _XDisplay;
 
 // The instance, resources, device contexts, classes and windows are the shared records
 // (win32_shared.h). What a window has here besides, at its record's place in layer.sdlWindows:
-// A rectangle in pixels, from the lower left as GL counts.
-struct PictureFit {
-    int x = 0, y = 0, width = 0, height = 0;
-};
 
 struct SdlWindowPart {
     SDL_Window *window = nullptr;
@@ -237,25 +236,9 @@ pid_t GuardianProcess();
 // puts it, unless set before the first switch (as the tests of the layer do).
 extern std::array<char, 4096> guardianProgram;
 
-// sdl_scale.cpp: the picture's fit, pure mappings walked whole by the tests, and the scaled
-// window's drawing at the output's pixels.
+// sdl_scale.cpp: the scaled window's drawing at the output's pixels, with the picture's fit
+// and its pure mappings (picture_fit.h, which the Windows layer builds too).
 
-// Where a picture of width x height goes on an output, as large as it holds with its shape
-// kept and in the middle: from the lower left, as GL counts.
-PictureFit FitPicture(int width, int height, int outputWidth, int outputHeight);
-// A rectangle of a window of width x height (a viewport: from the lower left, in the window's
-// pixels) on the output that shows the window's picture as FitPicture places it; each edge at
-// the output's pixel nearest to it.
-PictureFit RectangleOnOutput(const PictureFit &rectangle, int width, int height, int outputWidth,
-                             int outputHeight);
-// The pixel of a window of width x height under a pixel of the output that shows its picture
-// as FitPicture places it, both counted from the top left as window coordinates are: the
-// window's pixel under the output pixel's centre, held within the window (the bars beside the
-// picture give its nearest edge).
-void PointInPicture(int outputX, int outputY, int width, int height, int outputWidth,
-                    int outputHeight, int &x, int &y);
-// How many of the output's pixels one of the window's spans: the width its lines are drawn.
-float LineWidthOnOutput(int width, int height, int outputWidth, int outputHeight);
 // With a scaled window's context current: its viewport mapped onto its drawable now.
 void MapScaledViewport(WindowRecord *window);
 // Before a window's buffer swap: where a window manager has resized the window since the

@@ -4,6 +4,7 @@
 // where the screen's shape is not 4:3, the screen's mode untouched; the frames are those the
 // program draws in a window of that rectangle's size, and it reads back its 512 x 384 pixels.
 #include "support/desktop_fixture.h"
+#include "support/emulated_picture.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 
@@ -24,30 +25,13 @@
 
 namespace {
 
-struct Screen {
-    const char *screen;
-    int width, height;
-    int x, y, pictureWidth, pictureHeight; // where the picture goes, from the top left
-};
+using namespace emulated;
 
 const Screen screens[] = {{"1024x768x24", 1024, 768, 0, 0, 1024, 768},
                           {"1280x720x24", 1280, 720, 160, 0, 960, 720}};
 
 std::string ScreenName(const ::testing::TestParamInfo<Screen> &info) {
     return "On" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-}
-
-// Lit pixels outside the picture's place: the bars must have none.
-int LitOutside(const Picture &p, const Screen &s) {
-    int lit = 0;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            const bool inside =
-                x >= s.x && x < s.x + s.pictureWidth && y >= s.y && y < s.y + s.pictureHeight;
-            lit += !inside && p.pixels[static_cast<size_t>(y) * p.width + x] != 0;
-        }
-    }
-    return lit;
 }
 
 class EmulatedFullscreen : public DesktopTest, public ::testing::WithParamInterface<Screen> {
@@ -144,80 +128,6 @@ TEST_P(EmulatedFullscreen, MinimisedAndRestoredStaysFullscreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EmulatedFullscreen, ::testing::ValuesIn(screens), ScreenName);
-
-// The frames build's frames as RGBA rows from the bottom.
-std::vector<unsigned char> FrameFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A frame file's pixel as 0xRRGGBB: column x, row y from the top, of a frame width pixels wide
-// and height high.
-unsigned FramePixel(const std::vector<unsigned char> &frame, int width, int height, int x, int y) {
-    const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
-    return (unsigned{frame[i]} << 16) | (unsigned{frame[i + 1]} << 8) | unsigned{frame[i + 2]};
-}
-
-// Whether two pixels differ by more than 1 in a channel: the rasteriser rounds a shade one
-// way or the other in a few pixels when the same frame is drawn at another place.
-bool Unlike(unsigned a, unsigned b) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                     static_cast<int>((b >> shift) & 0xFF)) > 1)
-            return true;
-    return false;
-}
-
-// The mean width, in pixels, of the soft band between the black sky and the lit (bluish)
-// surface along the surface's border, row by row from either side, as the page's test measures
-// it: none where the picture is drawn at the pixels it is shown at, one or two where a smaller
-// one is zoomed up.
-double SoftBand(const Picture &p) {
-    const auto channel = [&](int x, int y, int shift) {
-        return static_cast<int>((p.pixels[static_cast<size_t>(y) * p.width + x] >> shift) & 0xFF);
-    };
-    const auto sky = [&](int x, int y) {
-        return std::max({channel(x, y, 16), channel(x, y, 8), channel(x, y, 0)}) <= 4;
-    };
-    const auto lit = [&](int x, int y) {
-        return channel(x, y, 0) > 40 && channel(x, y, 0) > channel(x, y, 16) + 20;
-    };
-    int edges = 0, band = 0;
-    for (int y = 0; y < p.height; ++y) {
-        for (int step : {1, -1}) {
-            for (int x = step > 0 ? 0 : p.width - 1; x >= 0 && x < p.width; x += step) {
-                if (!sky(x, y)) continue;
-                int k = 1;
-                const auto inside = [&] { return x + k * step >= 0 && x + k * step < p.width; };
-                while (k <= 6 && inside() && !sky(x + k * step, y) && !lit(x + k * step, y))
-                    ++k;
-                if (k <= 6 && inside() && lit(x + k * step, y)) {
-                    ++edges;
-                    band += k - 1;
-                }
-            }
-        }
-    }
-    return edges ? static_cast<double>(band) / edges : 0.0;
-}
-
-// The commonest width, in pixels, of the grey drop lines across a row: they fall upright.
-int DropLineWidth(const Picture &p) {
-    std::array<int, 8> runs{};
-    for (int y = 0; y < p.height; ++y) {
-        int run = 0;
-        for (int x = 0; x <= p.width; ++x) {
-            if (x < p.width && IsDropLine(p.pixels[static_cast<size_t>(y) * p.width + x])) {
-                ++run;
-            } else {
-                if (run > 0 && run < static_cast<int>(runs.size()))
-                    ++runs[static_cast<size_t>(run)];
-                run = 0;
-            }
-        }
-    }
-    return static_cast<int>(std::max_element(runs.begin(), runs.end()) - runs.begin());
-}
 
 // The frames build drawn fullscreen on an output whose picture is zoomed, against the same
 // frames drawn in a window of the picture's size: what the output shows, and what the program

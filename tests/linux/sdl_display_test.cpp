@@ -1,6 +1,7 @@
 // The display-mode change, on X servers that do and do not offer 512 x 384: Xvfb with one
 // fixed screen each way, and Xorg with the dummy driver, which really switches its mode and
 // must be given its desktop mode back.
+#include "gl_mapping.h"
 #include "sdl_platform.h"
 #include "support/command.h"
 #include "support/desktop.h"
@@ -348,7 +349,7 @@ TEST(DisplayMode, EmulatedModeShowsTheFrameScaledWithItsShape) {
         }));
 
         // A program's state at its swap, none of it GL's defaults.
-        glViewport(0, 0, 512, 384);
+        MappedViewport(0, 0, 512, 384);
         DrawQuarters(512, 384);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_LIGHTING);
@@ -419,7 +420,7 @@ TEST(DisplayMode, AFrameOfTheSizeBeforeAResizeIsNotShown) {
     }));
 
     // A frame begun at 512 x 384, in green; the window made larger before its swap.
-    glViewport(0, 0, 512, 384);
+    MappedViewport(0, 0, 512, 384);
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     XResizeWindow(observer, popup.x11, 800, 600);
@@ -437,7 +438,7 @@ TEST(DisplayMode, AFrameOfTheSizeBeforeAResizeIsNotShown) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&message);
         const auto [width, height] = toldSizes.back();
-        glViewport(0, 0, width, height);
+        MappedViewport(0, 0, width, height);
         DrawQuarters(width, height);
         SwapBuffers(popup.deviceContext);
         seen = Capture(observer, popup.x11);

@@ -1,6 +1,7 @@
 # What the sources say of themselves, held against the code:
 #   - each layer's main header names every routine of shell/win32.h (WinMain apart, which the
 #     shell gives) by its whole name, in the list of what the layer honours and ignores above its code;
+#   - the Windows layer's header says what it does of each routine it routes;
 #   - the docs run one test as ctest -R '^NAME$', since -R takes a pattern (-R pictures runs
 #     pictures_make_run too);
 #   - keys are held as long in scripts/headless-run.sh and the web tests as in the others
@@ -38,6 +39,24 @@ foreach(header platform/linux/sdl_platform.h platform/web/web_platform.h)
       list(APPEND failures "${header} does not say what it does of ${name}")
     endif()
   endforeach()
+endforeach()
+
+# The Windows layer routes a few routines of the real API through its own; its header says
+# what it does of each one it routes, in the list above its code.
+file(READ ${SOURCE_DIR}/platform/windows/windows_layer.h text)
+string(FIND "${text}" "#pragma once" code)
+string(SUBSTRING "${text}" 0 ${code} list)
+string(SUBSTRING "${text}" ${code} -1 code)
+string(REGEX MATCHALL "\n#define ([A-Za-z]+) Routed[A-Za-z]+" routes "${code}")
+list(LENGTH routes count)
+if(count EQUAL 0)
+  list(APPEND failures "platform/windows/windows_layer.h: no routed routine found")
+endif()
+foreach(route IN LISTS routes)
+  string(REGEX REPLACE "^\n#define ([A-Za-z]+) .*" "\\1" name "${route}")
+  if(NOT list MATCHES "//   ${name} ")
+    list(APPEND failures "platform/windows/windows_layer.h routes ${name} but does not say what it does of it")
+  endif()
 endforeach()
 
 file(GLOB docs ${SOURCE_DIR}/*.md ${SOURCE_DIR}/docs/*.md)

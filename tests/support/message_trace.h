@@ -20,6 +20,11 @@ int WINAPI TracedReleaseDC(HWND window, HDC deviceContext);
 BOOL WINAPI TracedDestroyWindow(HWND window);
 BOOL WINAPI TracedUnregisterClassA(const char *className, HINSTANCE instance);
 
+// On Windows its layer routes some of these already (windows_layer.h): the traced ones call
+// the layer's.
+#undef RegisterClassA
+#undef SwapBuffers
+#undef ChangeDisplaySettingsA
 #define RegisterClassA TracedRegisterClassA
 #define PeekMessageA TracedPeekMessageA
 #define SwapBuffers TracedSwapBuffers

@@ -9,7 +9,7 @@ function(add_frames_build target)
                                                     ${PROJECT_SOURCE_DIR}/render)
   target_compile_options(${target}_model PRIVATE -fno-trapping-math
                          "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/web/same_rain.h")
-  target_link_libraries(${target}_model PUBLIC OpenGL::GL OpenGL::GLU platform)
+  target_link_libraries(${target}_model PUBLIC gl_mapping OpenGL::GL OpenGL::GLU platform)
   add_executable(${target} ${RAINFIELD_SHELL_SOURCES} ${RAINFIELD_SHELL_ENTRY})
   target_compile_options(${target} PRIVATE
                          "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/web/frames_prefix.h")

@@ -4,7 +4,7 @@
 //   240 with no normals,
 // with a drop placed before every other frame from frame 60 on, as a held F2 places them, so
 // that each frame kept shows some ten drops in the air besides the timer's,
-// as 512 x 384 RGBA rows from the bottom (glReadPixels reads the program's pixels whatever the
+// as 512 x 384 RGBA rows from the bottom (MappedReadPixels reads the program's pixels whatever the
 // buffer's size): on Linux into RAINFIELD_FRAMES_DIR/frame-<k>.rgba, on
 // the web to the page (WebPage.captures). At the end it prints the frame rates it saw, filled
 // (frames 20 to 120) and in wireframe (120 to 160), for the benchmark.
@@ -15,6 +15,7 @@
 // ("960x720") the window is that size, its viewport too, its lines as thick as W / 512 of its
 // pixels: the frames the emulated fullscreen should draw on an output whose picture is that
 // size; those frames are kept at that size.
+#include "gl_mapping.h"
 #include "render.h"
 #include "surface.h"
 #include "win32.h"
@@ -76,7 +77,7 @@ bool FramesPath(const char *name, std::array<char, 4096> &path) {
 #endif
 
 void Keep(std::size_t k) {
-    glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    MappedReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     const std::size_t size = static_cast<std::size_t>(windowWidth) * windowHeight * 4;
 #ifdef __EMSCRIPTEN__
     (void)k;

@@ -14,6 +14,9 @@ HWND FramesCreateWindowExA(DWORD exStyle, const char *className, const char *tit
                            HINSTANCE instance, void *parameter);
 void FramesResizeView(int width, int height);
 
+// On Windows its layer routes two of these already (windows_layer.h): these call the layer's.
+#undef SwapBuffers
+#undef CreateWindowExA
 #define MessageBoxA FramesMessageBoxA
 #define SwapBuffers FramesSwapBuffers
 #define CreateWindowExA FramesCreateWindowExA

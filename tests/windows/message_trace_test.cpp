@@ -36,6 +36,7 @@ struct AcceptedDifference {
     std::vector<std::string> after;    // only where the run comes just after these; empty: anywhere
     const char *before;                // only where it comes just before this one; null: anywhere
     const char *reason;
+    int opening = 0; // only in this opening of the window (1 the first); 0: in any
 };
 
 // Where the window comes to the front: activated, and, as it opens, brought to the front once
@@ -70,22 +71,35 @@ const AcceptedDifference acceptedDifferences[] = {
      "Wine tells the window it is minimised only when it makes it the active window again, "
      "which it does in most runs but not all, so that the shell may draw on while minimised; "
      "the layer always tells it"},
+    // F1's fullscreen: the second opening, a popup.
+    {Sender::Wine,
+     {"WM_SIZE 512x384 before context"},
+     {},
+     "WM_ACTIVATE minimised=0",
+     "Win32 tells a popup its size while creating it, before the shell has its context, and "
+     "an overlapped window at its first showing; the Linux layer (win32_shared/) tells every "
+     "window at its first showing, so the popup hears of it just after its activation",
+     2},
+    {Sender::Linux,
+     {"WM_SIZE 512x384 with context"},
+     {},
+     nullptr,
+     "the same size, told the popup at its first showing (above)",
+     2},
 };
 
 struct Platform {
     const char *name;
     const char *binary;
     const char *yes, *no; // the keys that answer a question
-    // Whether F1's fullscreen, asking Xvfb's 1024 x 768 screen for a mode it lacks, meets the
-    // windowed-mode offer ("Tovik GL") rather than a fullscreen window.
-    bool offersWindow;
 };
 
 // Linux's message boxes are SDL's: Return for the first button, Escape for the last. Wine's
-// are Win32 dialogs, answered by their buttons' mnemonics. The layer emulates the 512 x 384
-// mode on the 1024 x 768 output; Wine refuses it and the shell offers the window.
-const Platform linuxPlatform{"Linux", RAINFIELD_TRACE_BINARY, "Return", "Escape", false};
-const Platform winePlatform{"Wine", RAINFIELD_WINDOWS_TRACE_BINARY, "y", "n", true};
+// are Win32 dialogs, answered by their buttons' mnemonics. Xvfb's 1024 x 768 screen lacks the
+// 512 x 384 mode: both layers emulate it for F1's fullscreen (Wine refuses the mode itself),
+// the picture drawn at the screen's pixels, twice the program's.
+const Platform linuxPlatform{"Linux", RAINFIELD_TRACE_BINARY, "Return", "Escape"};
+const Platform winePlatform{"Wine", RAINFIELD_WINDOWS_TRACE_BINARY, "y", "n"};
 
 class ScriptedRun {
   public:
@@ -105,9 +119,9 @@ class ScriptedRun {
         unlink(trace_.c_str());
     }
 
-    // start, No, wait, F2 held 0.5 s, F3, F4, F7, F8, a click and a drag, minimise and restore, F1
-    // (where the offer comes, Yes), F2, the close box. Each step waits until the program has taken
-    // the one before.
+    // start, No, wait, F2 held 0.5 s, F3, F4, F7, F8, a click and a drag, minimise and restore,
+    // F1 (to the emulated fullscreen), a click at the screen's centre, F2, the close box. Each
+    // step waits until the program has taken the one before.
     void Script() {
         server_ = StartXvfb("1024x768x24");
         ASSERT_FALSE(server_.display.empty()) << "could not start Xvfb";
@@ -164,11 +178,19 @@ class ScriptedRun {
         ASSERT_TRUE(WaitUntilGone(display_, window, patience));
         HoldKey(display_, window, "F1", false);
         ASSERT_TRUE(Traced("1 WM_KEYDOWN F1"));
-        if (platform_.offersWindow) {
-            ASSERT_TRUE(AnswerQuestion(display_, "Tovik GL", platform_.yes));
-        }
         window = WaitForDrawnWindow(display_, "Drissa v1.1");
         ASSERT_NE(window, 0u);
+        ASSERT_TRUE(WaitFor("the fullscreen window over the whole screen", patience, [&] {
+            int x = 0, y = 0, width = 0, height = 0;
+            WindowGeometry(display_, window, x, y, width, height);
+            return x == 0 && y == 0 && width == 1024 && height == 768;
+        }));
+        // The screen's centre is the picture's.
+        PointerTo(display_, window, 512, 384);
+        HoldButton(display_, true);
+        ASSERT_TRUE(Traced("2 WM_LBUTTONDOWN 256,192"));
+        HoldButton(display_, false);
+        ASSERT_TRUE(Traced("2 WM_LBUTTONUP 256,192"));
         ASSERT_TRUE(Press(window, "F2", 2, 0.1));
 
         CloseBox(display_, window);
@@ -254,6 +276,7 @@ std::vector<int> TakeOutAccepted(Sender platform, std::vector<std::string> &mess
             const size_t end = i + a.messages.size();
             const bool accepted =
                 (a.sender == platform || a.sender == Sender::LinuxAndWineInSomeRuns) &&
+                (a.opening == 0 || messages[i].starts_with(std::to_string(a.opening) + " ")) &&
                 standAt(i, a.messages) && i >= a.after.size() &&
                 standAt(i - a.after.size(), a.after) &&
                 (!a.before || (end < messages.size() && WithoutOpening(messages[end]) == a.before));

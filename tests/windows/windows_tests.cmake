@@ -20,3 +20,9 @@ if(RAINFIELD_RUN_UNDER_WINE)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/run-under-wine.sh $<TARGET_FILE:surface_test>)
   set_tests_properties(surface PROPERTIES LABELS wine)
 endif()
+
+# The frames build (tests/web/frames.cmake), whose frames the Wine tests hold the emulated
+# fullscreen to: the same rain as on Linux and the web, drawn by the Windows program.
+include(${CMAKE_CURRENT_SOURCE_DIR}/web/frames.cmake)
+add_frames_build(rainfield_frames)
+set_target_properties(rainfield_frames PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shell)

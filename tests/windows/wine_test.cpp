@@ -3,7 +3,9 @@
 // answered with their buttons' mnemonics or Return as a person would, its window and its
 // pictures, and its ways out, with the display mode given back on a server that really
 // switches.
+#include "support/command.h"
 #include "support/desktop_fixture.h"
+#include "support/emulated_picture.h"
 #include "support/screen_changes.h"
 #include "support/wait.h"
 #include "support/wine_environment.h"
@@ -11,12 +13,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifndef RAINFIELD_WINDOWS_BINARY
 #error "RAINFIELD_WINDOWS_BINARY must name the Windows program under test"
+#endif
+#ifndef RAINFIELD_WINDOWS_TRACE_BINARY
+#error "RAINFIELD_WINDOWS_TRACE_BINARY must name the Windows trace build"
+#endif
+#ifndef RAINFIELD_WINDOWS_FRAMES_BINARY
+#error "RAINFIELD_WINDOWS_FRAMES_BINARY must name the Windows frames build"
 #endif
 
 namespace {
@@ -95,11 +108,12 @@ TEST_F(WineProgramTest, NoGivesAWindowThatRainsAndEscEndsWithZero) {
     EXPECT_FALSE(WindowExists(display, "Purlen 1.2"));
 }
 
-// On a server without 512 x 384 the fullscreen mode is refused and the fallback question
-// comes, at start (after Yes) and after F1 from the window: Yes gives a window of the same
-// client size, which the close box ends with 0; No gives the "ERROR" box and exit 1.
-TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
-    Connect(StartXvfb("1024x768x24"));
+// On a screen smaller than 512 x 384 the fullscreen mode can be neither switched to nor
+// emulated, and the fallback question comes, at start (after Yes) and after F1 from the
+// window: Yes gives a window with the windowed style, which the close box ends with 0; No
+// gives the "ERROR" box and exit 1.
+TEST_F(WineProgramTest, FallbackQuestionWhereTheScreenIsTooSmall) {
+    Connect(StartXvfb("480x360x24"));
     struct Case {
         const char *what;
         bool atStart;
@@ -127,11 +141,234 @@ TEST_F(WineProgramTest, FallbackQuestionWhereTheModeIsMissing) {
         }
         const Window window = WaitForDrawnWindow(display, c.atStart ? "Purlen 1.2" : "Drissa v1.1");
         ASSERT_NE(window, 0u);
-        EXPECT_TRUE(IsSized(display, window, 512, 384));
+        // Wine fits a window larger than the screen into it, so the client is not 512 x 384
+        // here; it is the windowed style's, inside the frame, not the popup's at the corner.
+        EXPECT_FALSE(IsAtCorner(display, window)) << "inside the frame a window has";
         CloseBox(display, window);
         EXPECT_EQ(WaitForExit(program, patience), 0);
     }
 }
+
+// Where the display does not list 512 x 384 at 16 bits but the monitor holds it (Xvfb lists
+// only its own size, as a Windows PC lists nothing so small or so shallow), the layer emulates
+// the mode: Yes gives no offer and no call that changes the mode, a popup over the whole
+// screen with the picture drawn at the screen's pixels in the largest 4:3 rectangle and black
+// bars, the drops as thick as one of the program's pixels; a click at the screen's centre
+// splashes there; F1 gives the 512 x 384 window and back; Esc ends with 0, the screen as it
+// was.
+class WineEmulatedFullscreen : public WineProgramTest,
+                               public ::testing::WithParamInterface<emulated::Screen> {
+  protected:
+    // The window over the whole screen, drawn, bars black, and no offer.
+    ::testing::AssertionResult CoversTheScreen(Window window) {
+        const emulated::Screen &s = GetParam();
+        if (window == 0)
+            return ::testing::AssertionFailure()
+                   << (WindowExists(display, "Tovik GL") ? "the windowed-mode offer came"
+                                                         : "no window");
+        auto covers = WaitFor("the window over the whole screen", patience, [&] {
+            int x = 0, y = 0, width = 0, height = 0;
+            WindowGeometry(display, window, x, y, width, height);
+            return x == 0 && y == 0 && width == s.width && height == s.height;
+        });
+        if (!covers) return covers;
+        if (WindowExists(display, "Tovik GL"))
+            return ::testing::AssertionFailure() << "the windowed-mode offer came";
+        const Picture p = DrawnPicture(display, window);
+        if (const int lit = emulated::LitOutside(p, s); lit > 0)
+            return ::testing::AssertionFailure() << lit << " lit pixels outside the picture";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(WineEmulatedFullscreen, YesFillsTheScreenWithNoModeChange) {
+    const emulated::Screen &s = GetParam();
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.screen)));
+    ASSERT_TRUE(RelayDisplayChanges(winePrefix));
+    tracingDisplayChanges = true;
+    StartProgram(winePrefix, displayChangeDebugging);
+    Answer("Start FullScreen?", "y");
+    Window window = WaitForDrawnWindow(display, "Purlen 1.2");
+    ASSERT_TRUE(CoversTheScreen(window));
+
+    // A click at the screen's centre splashes where it points, the surface still calm.
+    const double scale = static_cast<double>(s.pictureHeight) / 384.0;
+    EXPECT_TRUE(ClickSplashesThere(display, window, s.width / 2, s.height / 2, scale));
+
+    // The drops one of the program's pixels thick, the picture as sharp as the screen's.
+    HoldKey(display, window, "F2", true);
+    Picture rain;
+    EXPECT_TRUE(WaitFor("two drop lines in the air at once while F2 is held", patience, [&] {
+        rain = Capture(display, window);
+        return DropLines(rain) >= 2 && emulated::LitOutside(rain, s) == 0;
+    }));
+    HoldKey(display, window, "F2", false);
+    Picture picture{s.pictureWidth, s.pictureHeight,
+                    std::vector<unsigned>(size_t(s.pictureWidth) * s.pictureHeight)};
+    for (int y = 0; y < s.pictureHeight && rain.height == s.height; ++y) {
+        for (int x = 0; x < s.pictureWidth; ++x)
+            picture.pixels[static_cast<size_t>(y) * s.pictureWidth + x] =
+                rain.pixels[static_cast<size_t>(s.y + y) * rain.width + s.x + x];
+    }
+    const int dropWidth = emulated::DropLineWidth(picture);
+    const double band = emulated::SoftBand(picture);
+    std::printf("scale %.4f: drop lines %d pixels wide, soft band %.2f\n", scale, dropWidth, band);
+    // Aliased lines are drawn the rounded width thick.
+    EXPECT_EQ(dropWidth, static_cast<int>(std::lround(scale)));
+    EXPECT_LE(band, 1.0) << "the surface's border as sharp as the screen";
+
+    // F1: the window at the program's own size; F1 again: fullscreen, still no offer.
+    window = SwitchWithF1(display, window);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(IsSized(display, window, 512, 384));
+    const PictureArea windowed = LitArea(DrawnPicture(display, window));
+    window = SwitchWithF1(display, window);
+    EXPECT_TRUE(CoversTheScreen(window));
+    // The surface spans the picture as it spans the window (some 80 % of the width, which the
+    // swing changes by a few): the whole picture is drawn, at the rectangle's scale.
+    const PictureArea full = LitArea(DrawnPicture(display, window));
+    const double spanned = full.width / static_cast<double>(s.pictureWidth);
+    EXPECT_NEAR(spanned, windowed.width / 512.0, 0.1)
+        << "the surface's width, " << full.width << " of the picture's " << s.pictureWidth
+        << ", against " << windowed.width << " of the window's 512";
+
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    int width = 0, height = 0;
+    ScreenSize(display, width, height);
+    EXPECT_EQ(width, s.width);
+    EXPECT_EQ(height, s.height);
+    // The program's calls of ChangeDisplaySettingsA all stayed in the layer: none reached Wine.
+    std::string calls;
+    for (const DisplayChange &change : DisplayChanges(ErrorText(program)))
+        calls += "\n    " + change.call + " gave " + change.result;
+    EXPECT_TRUE(calls.empty()) << "the display's mode was asked to change:" << calls;
+}
+
+// The points the program is told of are the picture's: a press on the bar beside it reaches
+// the program as nothing, one at the screen's centre as the picture's centre, (256, 192). The
+// trace build tells what reached the shell's window procedure.
+TEST_P(WineEmulatedFullscreen, PointsAreThePicturesAndTheBarsGiveNone) {
+    const emulated::Screen &s = GetParam();
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.screen)));
+    char trace[] = "/tmp/rainfield-trace-XXXXXX";
+    close(mkstemp(trace));
+    program = ::StartProgram(
+        {RAINFIELD_WINDOWS_TRACE_BINARY, winePrefix, {{"RAINFIELD_TRACE", WindowsPath(trace)}}});
+    Answer("Start FullScreen?", "y");
+    const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
+    ASSERT_TRUE(CoversTheScreen(window));
+    const auto pressed = [&] {
+        std::vector<std::string> presses;
+        for (const std::string &line : LinesOf(FileText(trace)))
+            if (line.find("WM_LBUTTON") != std::string::npos) presses.push_back(line);
+        return presses;
+    };
+    for (const auto &[x, y] : {std::pair{s.x / 2, s.height / 2}, {s.width / 2, s.height / 2}}) {
+        PointerTo(display, window, x, y);
+        HoldButton(display, true);
+        Pause(0.1);
+        HoldButton(display, false);
+    }
+    const std::vector<std::string> wanted = {"1 WM_LBUTTONDOWN 256,192", "1 WM_LBUTTONUP 256,192"};
+    std::vector<std::string> seen;
+    EXPECT_TRUE(WaitFor("the press at the screen's centre in the trace", patience, [&] {
+        seen = pressed();
+        return seen.size() >= 3 || seen == wanted;
+    }));
+    EXPECT_EQ(seen, wanted) << "the press on the bar reached the program";
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+    unlink(trace);
+}
+
+// The frames build drawn fullscreen, held against the same frames drawn in a window of the
+// picture's size (on a taller screen of its own, where Wine leaves such a window its size):
+// the same rain at the same frames, so the screen must show the window's frame in the
+// picture's place, the bars black, as sharp as the screen's pixels, the drops the scaled
+// thickness.
+TEST_P(WineEmulatedFullscreen, FramesAreTheWindowsAtThePicturesSize) {
+    const emulated::Screen &s = GetParam();
+    const int pw = s.pictureWidth, ph = s.pictureHeight;
+    std::vector<std::string> dirs;
+    const auto runFrames = [&](bool fullscreen, std::vector<Picture> *held) {
+        char dir[] = "/tmp/rainfield-frames-XXXXXX";
+        if (!mkdtemp(dir)) return std::string();
+        dirs.push_back(dir);
+        Launch launch{.binary = RAINFIELD_WINDOWS_FRAMES_BINARY,
+                      .winePrefix = winePrefix,
+                      .environment = {{"RAINFIELD_FRAMES_DIR", WindowsPath(dir)}}};
+        if (fullscreen) {
+            launch.environment.push_back({"RAINFIELD_FRAMES_FULLSCREEN", "1"});
+            launch.environment.push_back({"RAINFIELD_FRAMES_HOLD", "1"});
+        } else {
+            launch.environment.push_back(
+                {"RAINFIELD_FRAMES_SIZE", std::to_string(pw) + "x" + std::to_string(ph)});
+        }
+        ForgetProgram(program);
+        program = ::StartProgram(launch);
+        for (int k = 0; held && k < 4; ++k) {
+            const std::string name = std::string(dir) + "/held-" + std::to_string(k);
+            EXPECT_TRUE(WaitFor("frame " + std::to_string(k) + " held on the screen", 4 * patience,
+                                [&] { return std::filesystem::exists(name); }));
+            const Window window = WaitForWindow(display, "Purlen 1.2", patience);
+            held->push_back(Capture(display, window));
+            std::ofstream(std::string(dir) + "/release-" + std::to_string(k));
+        }
+        EXPECT_EQ(WaitForExit(program, 4 * patience), 0) << ErrorText(program);
+        return std::string(dir);
+    };
+    // The window of the picture's size, on a screen that holds it with its frame.
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.tallScreen)));
+    const std::string reference = runFrames(false, nullptr);
+    EndWineSession(winePrefix);
+    DisconnectDesktop(display);
+    display = nullptr;
+    StopXServer(server);
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb(s.screen)));
+    std::vector<Picture> shown;
+    runFrames(true, &shown);
+    ASSERT_EQ(shown.size(), 4u);
+    const double scale = static_cast<double>(ph) / 384.0;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const auto drawn = emulated::FrameFile(reference + "/frame-" + std::to_string(k) + ".rgba");
+        ASSERT_EQ(drawn.size(), size_t(pw) * ph * 4);
+        const Picture &p = shown[static_cast<size_t>(k)];
+        ASSERT_EQ(p.width, s.width);
+        ASSERT_EQ(p.height, s.height);
+        EXPECT_EQ(emulated::LitOutside(p, s), 0) << "black bars";
+        Picture picture{pw, ph, std::vector<unsigned>(size_t(pw) * ph)};
+        int unlike = 0;
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                const unsigned v = p.pixels[static_cast<size_t>(s.y + y) * p.width + s.x + x];
+                picture.pixels[static_cast<size_t>(y) * pw + x] = v;
+                unlike += emulated::Unlike(v, emulated::FramePixel(drawn, pw, ph, x, y));
+            }
+        }
+        const double band = emulated::SoftBand(picture);
+        const int dropWidth = emulated::DropLineWidth(picture);
+        std::printf("frame %d: %d of %d pixels on the screen unlike the window's; soft band "
+                    "%.2f; drop lines %d pixels wide\n",
+                    k, unlike, pw * ph, band, dropWidth);
+        EXPECT_LE(unlike, pw * ph / 500);
+        EXPECT_LE(band, 1.0) << "the surface's border as sharp as the screen's pixels";
+        EXPECT_EQ(dropWidth, static_cast<int>(std::lround(scale)));
+    }
+    for (const std::string &dir : dirs)
+        std::filesystem::remove_all(dir);
+}
+
+const emulated::Screen wideScreens[] = {
+    {"1280x720x24", 1280, 720, 160, 0, 960, 720, "1280x1024x24"},
+    {"1920x1080x24", 1920, 1080, 240, 0, 1440, 1080, "1920x1200x24"}};
+
+INSTANTIATE_TEST_SUITE_P(Screens, WineEmulatedFullscreen, ::testing::ValuesIn(wideScreens),
+                         [](const ::testing::TestParamInfo<emulated::Screen> &info) {
+                             return "On" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 std::string Listed(const std::vector<std::string> &lines) {
     std::string text;
