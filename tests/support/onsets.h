@@ -1,0 +1,49 @@
+// Hearing the sound as a listener would: where something starts (an onset) in interleaved
+// stereo float sound, and how loud a stretch of it is. Shared by the synthesis's test and the
+// tests of the real programs' sound.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// An onset is the first frame of a short window whose energy stands onsetRise above the mean
+// of the stretch before it. 6 dB finds every splash over the loudest bed; 12 dB missed some.
+inline constexpr int onsetWindow = 32;       // frames
+inline constexpr int onsetBackground = 1024; // frames before the window
+inline constexpr double onsetRise = 4.0;     // in energy, 6 dB
+inline constexpr double onsetFloor = 1e-7;   // the energy of -70 dBFS, under which is silence
+// Two onsets closer than this are heard as one.
+inline constexpr int onsetGap = 2048;
+
+// The frames (not samples) at which onsets start.
+inline std::vector<std::int64_t> FindOnsets(const std::vector<float> &stereo) {
+    const auto frames = static_cast<std::int64_t>(stereo.size() / 2);
+    // Running sums of the frames' energies, so that every window costs two look-ups.
+    std::vector<double> sums(static_cast<std::size_t>(frames) + 1, 0.0);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const double l = stereo[2 * i], r = stereo[2 * i + 1];
+        sums[i + 1] = sums[i] + l * l + r * r;
+    }
+    std::vector<std::int64_t> onsets;
+    for (std::int64_t n = 0; n + onsetWindow <= frames; ++n) {
+        const std::int64_t from = std::max<std::int64_t>(0, n - onsetBackground);
+        const double window = (sums[n + onsetWindow] - sums[n]) / onsetWindow;
+        const double before =
+            n > from ? (sums[n] - sums[from]) / static_cast<double>(n - from) : 0.0;
+        if (window > onsetFloor && window >= onsetRise * (before + onsetFloor)) {
+            onsets.push_back(n);
+            n += onsetGap;
+        }
+    }
+    return onsets;
+}
+
+// The root mean square of frames [from, to) of both channels, in dB below full scale.
+inline double LevelDb(const std::vector<float> &stereo, std::int64_t from, std::int64_t to) {
+    double energy = 0.0;
+    for (std::int64_t i = 2 * from; i < 2 * to; ++i)
+        energy += static_cast<double>(stereo[i]) * stereo[i];
+    return 10.0 * std::log10(energy / static_cast<double>(2 * (to - from)) + 1e-30);
+}
