@@ -14,6 +14,7 @@ namespace {
 struct QueuedSplash {
     float pan = 0.0f;
     float strength = 0.0f;
+    std::int64_t frame = 0; // when it is heard
 };
 constexpr std::uint32_t queueSize = 256;
 std::array<QueuedSplash, queueSize> queuedSplashes{};
@@ -62,7 +63,8 @@ constexpr int bubbleFrames = static_cast<int>(8.0f * bubbleSeconds * soundRate);
 constexpr float bubbleRise = 4.0f;
 struct Voice {
     bool sounding = false;
-    int age = 0; // frames since the onset
+    int delay = 0; // frames still to wait before the onset
+    int age = 0;   // frames since the onset
     float left = 0.0f, right = 0.0f;
     float impact = 0.0f, bubble = 0.0f; // their heights at the onset
     float pitch = 0.0f;                 // f0, in Hz
@@ -94,7 +96,7 @@ BandPass MakeBandPass(float centre, float q) {
 const BandPass bandPass = MakeBandPass(3000.0f, 1.0f);
 
 float heardRate = 0.0f;
-float bedLevel = 0.0f; // the level the last block ended at
+const float rateFade = std::exp(-frameSeconds / rateSeconds);
 std::uint32_t framesDrawnSeen = 0;
 int framesSinceDrawn = 0;
 float outputGain = 0.0f;
@@ -111,14 +113,16 @@ float Filtered(BedFilter &f, float in) {
     return y + 0.25f * f.highPassed;
 }
 
-void StartVoice(const QueuedSplash &splash) {
+void StartVoice(const QueuedSplash &splash, std::int64_t blockStart) {
     // The ring of voices: a splash when all sound takes the oldest one's place.
     Voice &v = voices[nextVoice];
     nextVoice = (nextVoice + 1) % voiceCount;
     const float pan = std::clamp(splash.pan, -1.0f, 1.0f);
     const float angle = (pan + 1.0f) * std::numbers::pi_v<float> / 4.0f;
     const float strength = std::clamp(splash.strength, 0.5f, 2.0f);
+    const std::int64_t wait = std::max<std::int64_t>(splash.frame - blockStart, 0);
     v = Voice{true,
+              static_cast<int>(std::min<std::int64_t>(wait, soundRate)),
               0,
               std::cos(angle),
               std::sin(angle),
@@ -128,8 +132,13 @@ void StartVoice(const QueuedSplash &splash) {
               0.0f};
 }
 
-// One voice's next frame, added into the two channels.
-void SoundVoice(Voice &v, float &left, float &right) {
+// One voice's next frame, added into the two channels; true at its onset.
+bool SoundVoice(Voice &v, float &left, float &right) {
+    if (v.delay > 0) {
+        --v.delay;
+        return false;
+    }
+    const bool onset = v.age == 0;
     float s = 0.0f;
     if (v.age < impactFrames) {
         s += v.impact * Noise();
@@ -142,15 +151,20 @@ void SoundVoice(Voice &v, float &left, float &right) {
     left += v.left * s;
     right += v.right * s;
     if (++v.age >= bubbleFrames) v.sounding = false;
+    return onset;
 }
 
 } // namespace
 
-void QueueSplash(float pan, float strength) {
+std::int64_t QueueSplash(float pan, float strength) {
+    // The frames rendered so far are counted only once a block is whole, so a splash read
+    // before a block began and one read while it was made are both heard soundDelay after it.
+    const std::int64_t frame = framesRendered.load(std::memory_order_acquire) + soundDelay;
     const std::uint32_t head = queueHead.load(std::memory_order_relaxed);
-    if (head - queueTail.load(std::memory_order_acquire) >= queueSize) return;
-    queuedSplashes[head % queueSize] = {pan, strength};
+    if (head - queueTail.load(std::memory_order_acquire) >= queueSize) return -1;
+    queuedSplashes[head % queueSize] = {pan, strength, frame};
     queueHead.store(head + 1, std::memory_order_release);
+    return frame;
 }
 
 void MarkFrameDrawn() {
@@ -170,12 +184,12 @@ std::int64_t SoundFramesRendered() {
 }
 
 void RenderSound(float *out, int frames) {
-    // The splashes handed over since the last block: each is heard from this block's start.
+    // The splashes handed over since the last block, each to sound from its own frame.
     bool splashed = false;
+    const std::int64_t blockStart = framesRendered.load(std::memory_order_relaxed);
     const std::uint32_t head = queueHead.load(std::memory_order_acquire);
     for (std::uint32_t tail = queueTail.load(std::memory_order_relaxed); tail != head; ++tail) {
-        StartVoice(queuedSplashes[tail % queueSize]);
-        heardRate += 1.0f / rateSeconds;
+        StartVoice(queuedSplashes[tail % queueSize], blockStart);
         splashed = true;
         queueTail.store(tail + 1, std::memory_order_release);
     }
@@ -191,26 +205,20 @@ void RenderSound(float *out, int frames) {
     const bool silenced = framesSinceDrawn >= silentAfterFrames;
     framesSinceDrawn = std::min(framesSinceDrawn + frames, silentAfterFrames);
 
-    // The rate fades over the block, and the bed's level follows it from where it was.
-    heardRate *= std::exp(-static_cast<float>(frames) * frameSeconds / rateSeconds);
-    if (heardRate < rateFloor) heardRate = 0.0f;
-    const float levelFrom = bedLevel;
-    bedLevel = BedLevelAt(heardRate);
-    const float levelStep = frames > 0 ? (bedLevel - levelFrom) / frames : 0.0f;
-    const float tickChance = ticksPerSplash * heardRate * frameSeconds;
     const float gainStep = silenced ? outputGain / std::max(frames, 1) : 0.0f;
-
     for (int i = 0; i < frames; ++i) {
-        const float level = levelFrom + levelStep * static_cast<float>(i);
         float left = 0.0f, right = 0.0f;
-        if (level > 0.0f) {
-            float tick = 0.0f;
-            if (Uniform() < tickChance) tick = tickHeight * Noise();
-            left = level * Filtered(bedFilters[0], Noise() + tick);
-            right = level * Filtered(bedFilters[1], Noise() + tick);
-        }
+        // The rate counts each splash from its onset, so the bed never comes before it.
         for (Voice &v : voices) {
-            if (v.sounding) SoundVoice(v, left, right);
+            if (v.sounding && SoundVoice(v, left, right)) heardRate += 1.0f / rateSeconds;
+        }
+        heardRate *= rateFade;
+        if (heardRate < rateFloor) heardRate = 0.0f;
+        if (const float level = BedLevelAt(heardRate); level > 0.0f) {
+            float tick = 0.0f;
+            if (Uniform() < ticksPerSplash * heardRate * frameSeconds) tick = tickHeight * Noise();
+            left += level * Filtered(bedFilters[0], Noise() + tick);
+            right += level * Filtered(bedFilters[1], Noise() + tick);
         }
         out[soundChannels * i] = std::clamp(left * outputGain, -1.0f, 1.0f);
         out[soundChannels * i + 1] = std::clamp(right * outputGain, -1.0f, 1.0f);
@@ -226,7 +234,6 @@ void ResetSound() {
     nextVoice = 0;
     bedFilters = {};
     heardRate = 0.0f;
-    bedLevel = 0.0f;
     framesDrawnSeen = framesDrawn.load(std::memory_order_relaxed);
     framesSinceDrawn = 0;
     outputGain = 1.0f;

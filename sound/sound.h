@@ -17,16 +17,19 @@ inline constexpr int soundBlock = 512;  // frames in each block the ways out ask
 inline constexpr int soundChannels = 2;
 
 // The simulation's side: a splash whose place on the picture is pan (-1 at the left edge,
-// 1 at the right) and whose strength is its block's height (1 or 2 for a drop). Never waits; a
-// splash that finds the ring full is dropped.
-void QueueSplash(float pan, float strength);
+// 1 at the right) and whose strength is its block's height (1 or 2 for a drop). It is heard
+// soundDelay frames after the frames rendered so far, the same delay for every splash, so that
+// the rain keeps its own time whenever the way out happens to ask for a block. Gives that
+// frame, or -1 for a splash dropped because it found the ring full. Never waits.
+std::int64_t QueueSplash(float pan, float strength);
+inline constexpr int soundDelay = soundBlock;
 // The simulation's side: a frame was drawn. While none is (the window minimised), the sound
 // falls silent within silentAfterFrames of sound.
 void MarkFrameDrawn();
 inline constexpr int silentAfterFrames = soundRate / 2;
 
-// The way out's side: the next frames of sound, interleaved left and right, into out. The
-// splashes queued since the last call begin at its first frame.
+// The way out's side: the next frames of sound, interleaved left and right, into out, with
+// the splashes queued since the last call each at its frame (at once, if that has passed).
 void RenderSound(float *out, int frames);
 // The frames rendered since the last reset; read from either side.
 [[nodiscard]] std::int64_t SoundFramesRendered();

@@ -18,8 +18,8 @@ bool soundOn = false;
 // turned, and its height as its strength.
 void HearSplash(int row, int column, float height) {
     const float pan = SplashPan(row, column, SwingAngle(frameCount), viewWidth, viewHeight);
-    if (splashHanded) splashHanded(SoundFramesRendered(), pan);
-    QueueSplash(pan, height);
+    const long long heardAt = QueueSplash(pan, height);
+    if (splashHanded) splashHanded(heardAt, pan);
 }
 
 void HearFrame() {

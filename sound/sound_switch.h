@@ -12,6 +12,6 @@ void ToggleSound();
 // picture of the given size: -1 at its left edge, 1 at its right, held to that range.
 [[nodiscard]] float SplashPan(int row, int column, int swing, int width, int height);
 
-// Told of each splash handed to the synthesis, with the frame of sound rendered when it was
-// (SoundFramesRendered) and its pan: the trace build's record. Null for none.
+// Told of each splash handed to the synthesis, with the frame of sound it is heard at
+// (QueueSplash) and its pan: the trace build's record. Null for none.
 extern void (*splashHanded)(long long frame, float pan);

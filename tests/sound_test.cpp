@@ -22,9 +22,10 @@ struct Splash {
 
 // Seconds of sound as the way out would take them, a block at a time: before each block, a
 // frame is drawn (while drawing goes on) and the splashes that landed since the last are
-// handed over, as the simulation hands them in the frame they land.
+// handed over, as the simulation hands them in the frame they land. Each is to be heard
+// soundDelay after the frames rendered when it was handed over.
 std::vector<float> Render(const std::vector<Splash> &splashes, double seconds,
-                          double drawingStops = 1e9) {
+                          double drawingStops = 1e9, std::vector<std::int64_t> *heardAt = nullptr) {
     ResetSound();
     const auto frames = static_cast<std::int64_t>(seconds * soundRate);
     std::vector<float> out(static_cast<std::size_t>(frames + soundBlock) * soundChannels, 0.0f);
@@ -32,7 +33,10 @@ std::vector<float> Render(const std::vector<Splash> &splashes, double seconds,
     std::int64_t at = 0;
     for (; at < frames; at += soundBlock) {
         while (next < splashes.size() && splashes[next].frame < at) {
-            QueueSplash(splashes[next].pan, splashes[next].strength);
+            const std::int64_t frame = QueueSplash(splashes[next].pan, splashes[next].strength);
+            EXPECT_EQ(frame, at + soundDelay)
+                << "the delay of the splash at " << splashes[next].frame;
+            if (heardAt) heardAt->push_back(frame);
             ++next;
         }
         if (at < drawingStops * soundRate) MarkFrameDrawn();
@@ -56,7 +60,7 @@ std::vector<Splash> Rain(double spacing, double seconds) {
     return rain;
 }
 
-TEST(SoundTest, EachSplashHasItsOnsetWithinABlockAndNothingElseHasOne) {
+TEST(SoundTest, EachSplashHasItsOnsetOneBlockOnAndNothingElseHasOne) {
     struct Case {
         const char *what;
         double spacing; // seconds between splashes
@@ -68,16 +72,19 @@ TEST(SoundTest, EachSplashHasItsOnsetWithinABlockAndNothingElseHasOne) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<Splash> rain = Rain(c.spacing, 6.0);
-        const std::vector<std::int64_t> onsets = FindOnsets(Render(rain, 6.5));
-        // Each splash lands within the block before it is heard; the window that finds an
-        // onset may begin up to its length before the onset's own frame.
-        std::size_t matched = 0;
-        for (const Splash &s : rain) {
+        std::vector<std::int64_t> heardAt;
+        const std::vector<std::int64_t> onsets = FindOnsets(Render(rain, 6.5, 1e9, &heardAt));
+        ASSERT_EQ(heardAt.size(), rain.size());
+        // Each splash is heard a block after the block it landed in was asked for, so within
+        // two blocks of its landing; the window that finds an onset may begin up to its length
+        // before the onset's own frame.
+        for (std::size_t k = 0; k < rain.size(); ++k) {
             bool found = false;
             for (std::int64_t o : onsets)
-                found = found || (o >= s.frame - onsetWindow && o <= s.frame + soundBlock);
-            EXPECT_TRUE(found) << "no onset for the splash at frame " << s.frame;
-            matched += found;
+                found = found || (o >= heardAt[k] - onsetWindow && o <= heardAt[k]);
+            EXPECT_TRUE(found) << "no onset at frame " << heardAt[k] << " for the splash at "
+                               << rain[k].frame;
+            EXPECT_LE(heardAt[k] - rain[k].frame, 2 * soundBlock);
         }
         EXPECT_EQ(onsets.size(), rain.size())
             << "onsets that are no splash's, or splashes heard as one";
@@ -154,13 +161,13 @@ TEST(SoundTest, ASplashIsPlacedBetweenTheSpeakersByItsPan) {
 
 TEST(SoundTest, AFullRingDropsSplashesAndNeverWaits) {
     ResetSound();
+    int taken = 0;
     for (int k = 0; k < 10'000; ++k)
-        QueueSplash(0.0f, 1.0f);
+        taken += QueueSplash(0.0f, 1.0f) >= 0;
+    EXPECT_EQ(taken, 256) << "splashes the ring holds between two blocks";
     std::vector<float> block(soundBlock * soundChannels);
     RenderSound(block.data(), soundBlock);
-    // A few hundred splashes at once are heard, and the ring is free again for the next.
-    EXPECT_LE(HeardRainRate(), 256.0f / 2.0f + 1.0f);
-    EXPECT_GT(HeardRainRate(), 100.0f);
+    EXPECT_EQ(QueueSplash(0.0f, 1.0f), soundBlock + soundDelay) << "the ring is free again";
 }
 
 // Where the pointer picks the water and where the splash it makes is heard: at every pixel of a

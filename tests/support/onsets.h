@@ -15,7 +15,7 @@ inline constexpr int onsetBackground = 1024; // frames before the window
 inline constexpr double onsetRise = 4.0;     // in energy, 6 dB
 inline constexpr double onsetFloor = 1e-7;   // the energy of -70 dBFS, under which is silence
 // Two onsets closer than this are heard as one.
-inline constexpr int onsetGap = 2048;
+inline constexpr int onsetGap = 512;
 
 // The frames (not samples) at which onsets start.
 inline std::vector<std::int64_t> FindOnsets(const std::vector<float> &stereo) {
