@@ -1034,9 +1034,9 @@ const cases = [
           Check(view.roomy ? l.canvas.width === 512 : l.canvas.width < 512,
                 `the window ${view.roomy ? 'at its 512 px' : 'scaled down'} at ${at}, not ` +
                 `${l.canvas.width} px wide`);
-          Check(l.keys.length === 9 && l.keys.every((k) => Within(k, l.view) &&
-                                                        Apart(k, l.canvas) && k.height >= 44),
-                `the nine keys beside the window, within the screen, 44 px tall at ${at}`);
+          Check(l.keys.length === 10 && l.keys.every((k) => Within(k, l.view) &&
+                                                         Apart(k, l.canvas) && k.height >= 44),
+                `the ten keys beside the window, within the screen, 44 px tall at ${at}`);
           Check(!l.scrolls, `nothing past the screen at ${at}`);
           const share = SurfaceShare(await FramePicture(p));
           Check(share > 0.1, `the surface drawn at ${at}, not ${share}`);
