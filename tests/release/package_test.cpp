@@ -261,7 +261,7 @@ TEST_F(WindowsZip, ReadmeSaysWhatItIsHowToRunItAndTheKeys) {
         EXPECT_NE(readme.find(part), std::string::npos) << part << " in:\n" << readme;
     // Each key of the program with the project's README's words, on a line of its own.
     const auto keys = KeysOfTheReadme(FileText(source + "/README.md"));
-    EXPECT_EQ(keys.size(), 8u) << "the seven keys and the pointer";
+    EXPECT_EQ(keys.size(), 9u) << "the eight keys and the pointer";
     const std::vector<std::string> lines = TextLines(readme);
     for (const auto &[key, does] : keys) {
         const std::string start = "  " + key + " ";

@@ -126,7 +126,7 @@ inline std::string ShippedReadmeProblems(const std::string &shipped, const std::
         }
         next = found + 1;
     }
-    if (KeysOfTheReadme(shipped).size() != 8 || KeysOfTheReadme(shipped) != KeysOfTheReadme(source))
-        problems += "not the README's table of the seven keys and the pointer\n";
+    if (KeysOfTheReadme(shipped).size() != 9 || KeysOfTheReadme(shipped) != KeysOfTheReadme(source))
+        problems += "not the README's table of the eight keys and the pointer\n";
     return problems;
 }
