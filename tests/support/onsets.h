@@ -47,3 +47,25 @@ inline double LevelDb(const std::vector<float> &stereo, std::int64_t from, std::
         energy += static_cast<double>(stereo[i]) * stereo[i];
     return 10.0 * std::log10(energy / static_cast<double>(2 * (to - from)) + 1e-30);
 }
+
+// Of the frames at which splashes were to be heard (and which the sound reaches), those with
+// no onset there: at the frame or up to a window before it, where a splash heard just after
+// another may be heard in the other's onset.
+inline std::vector<std::int64_t> SplashesUnheard(const std::vector<float> &stereo,
+                                                 const std::vector<std::int64_t> &frames) {
+    const std::vector<std::int64_t> onsets = FindOnsets(stereo);
+    const auto heard = static_cast<std::int64_t>(stereo.size() / 2);
+    std::vector<std::int64_t> unheard;
+    for (std::int64_t frame : frames) {
+        if (frame < 0 || frame + onsetWindow > heard) continue;
+        std::int64_t earliest = frame;
+        for (std::int64_t other : frames) {
+            if (other < earliest && earliest - other <= onsetGap) earliest = other;
+        }
+        bool found = false;
+        for (std::int64_t o : onsets)
+            found = found || (o >= earliest - onsetWindow && o <= frame);
+        if (!found) unheard.push_back(frame);
+    }
+    return unheard;
+}
