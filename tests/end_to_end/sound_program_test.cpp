@@ -171,6 +171,61 @@ TEST_F(SoundProgramTest, F9PlaysEachSplashWhereItLandedAndF9AgainStopsIt) {
     EXPECT_GE(placed, 1) << "splashes well to one side";
 }
 
+// The energy of frames [from, to) of the sound written so far.
+double EnergyOf(const std::string &path, std::int64_t from, std::int64_t to) {
+    const std::vector<float> sound = SoundIn(path);
+    double energy = 0.0;
+    for (std::int64_t i = from * soundChannels;
+         i < to * soundChannels && i < static_cast<std::int64_t>(sound.size()); ++i)
+        energy += static_cast<double>(sound[i]) * sound[i];
+    return energy;
+}
+
+TEST_F(SoundProgramTest, SilentWhileMinimised) {
+    ASSERT_NO_SKIP_OR_FATAL_FAILURE(Connect(StartXvfb("1024x768x24")));
+    manager = StartWindowManager(display);
+    if (manager < 0) SKIP_UNLESS_CI("openbox could not manage the screen here");
+    TemporaryFolder folder("sound");
+    const std::string sound = folder.path + "/sound.raw", splashes = folder.path + "/splashes";
+    program = StartProgram({.binary = RAINFIELD_TRACE_BINARY,
+                            .environment = {{"SDL_AUDIODRIVER", "disk"},
+                                            {"SDL_DISKAUDIOFILE", sound},
+                                            {"RAINFIELD_SPLASHES", splashes}}});
+    Answer("Start FullScreen?", "Escape");
+    const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
+    ASSERT_NE(window, 0u);
+    PressKey(display, window, "F9");
+    const auto framesWritten = [&] { return FileSize(sound) / bytesPerFrame; };
+    // The timer's drops heard, and the bed they raise going on between them.
+    ASSERT_TRUE(WaitFor("two splashes heard", patience, [&] {
+        const auto s = SplashesIn(splashes);
+        return s.size() >= 2 && framesWritten() > s[1].frame + soundRate / 2;
+    }));
+    const std::int64_t asked = framesWritten();
+    EXPECT_GT(EnergyOf(sound, asked - soundRate / 4, asked), 0.0) << "the rain heard before";
+    Minimise(display, window);
+    ASSERT_TRUE(WaitFor("the window to be minimised", patience,
+                        [&] { return IsMinimised(display, window); }));
+    // No frame is drawn: within silentAfterFrames and a block the sound has stopped.
+    const std::int64_t minimised = framesWritten();
+    const std::int64_t silentFrom = minimised + silentAfterFrames + 2 * soundBlock;
+    ASSERT_TRUE(WaitFor("a second of sound written after that", patience,
+                        [&] { return framesWritten() >= silentFrom + soundRate; }));
+    EXPECT_EQ(EnergyOf(sound, silentFrom, silentFrom + soundRate), 0.0)
+        << "sound while minimised, from frame " << silentFrom;
+    Restore(display, window);
+    ASSERT_TRUE(WaitFor("the window to be restored", patience,
+                        [&] { return !IsMinimised(display, window); }));
+    const std::int64_t restored = framesWritten();
+    ASSERT_TRUE(WaitFor("a splash heard after the restore", patience, [&] {
+        const auto s = SplashesIn(splashes);
+        return s.back().frame > restored && framesWritten() > s.back().frame + soundBlock;
+    }));
+    EXPECT_GT(EnergyOf(sound, restored, framesWritten()), 0.0) << "the rain heard again";
+    PressKey(display, window, "Escape");
+    EXPECT_EQ(WaitForExit(program, patience), 0);
+}
+
 struct NoSound {
     const char *name;
     const char *driver;
