@@ -9,11 +9,13 @@
 #include <vector>
 
 // An onset is the first frame of a short window whose energy stands onsetRise above the mean
-// of the stretch before it. 6 dB finds every splash over the loudest bed; 12 dB missed some.
-inline constexpr int onsetWindow = 32;       // frames
-inline constexpr int onsetBackground = 1024; // frames before the window
-inline constexpr double onsetRise = 4.0;     // in energy, 6 dB
-inline constexpr double onsetFloor = 1e-7;   // the energy of -70 dBFS, under which is silence
+// of the short stretch just before it. 6 dB finds every splash over the loudest bed; 12 dB
+// missed some. The stretch is short so that a splash a few tens of milliseconds after a
+// louder one, whose impact would still weigh in a longer stretch, is heard as well.
+inline constexpr int onsetWindow = 32;      // frames
+inline constexpr int onsetBackground = 256; // frames before the window
+inline constexpr double onsetRise = 4.0;    // in energy, 6 dB
+inline constexpr double onsetFloor = 1e-7;  // the energy of -70 dBFS, under which is silence
 // Two onsets closer than this are heard as one.
 inline constexpr int onsetGap = 512;
 

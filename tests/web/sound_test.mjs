@@ -12,7 +12,7 @@ function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
 }
 
-// tests/support/onsets.h's numbers: an onset is a 32-frame window 6 dB above the 1024 before.
+// tests/support/onsets.h's numbers: an onset is a 32-frame window 6 dB above the 256 before.
 const onsetWindow = 32;
 const block = 512;
 
@@ -20,7 +20,7 @@ const block = 512;
 // with tests/support/onsets.h's detector.
 async function OfflineOnsets(splashes, seconds) {
   const { left, right, heardAt } = await WebSound.renderOffline(splashes, seconds);
-  const window = 32, before = 1024, rise = 4, floor = 1e-7, gap = 512;
+  const window = 32, before = 256, rise = 4, floor = 1e-7, gap = 512;
   const sums = new Float64Array(left.length + 1);
   for (let i = 0; i < left.length; ++i) sums[i + 1] = sums[i] + left[i] * left[i] + right[i] * right[i];
   const onsets = [];
