@@ -2,7 +2,8 @@
 // a private Xvfb): the synthesis rendered by an OfflineAudioContext, each splash's onset where
 // it was asked and no other; no AudioContext until F9 or the strip's F9, after the user's
 // gesture; then what is played heard at the context's tap, or, where the browser never lets
-// it run, the page saying once that there is no sound; and F9 again closing it.
+// it run, the page saying once that there is no sound; and F9 again closing it; a hidden page's
+// context suspended.
 // Usage: node sound_test.mjs firefox|webkit|chromium PAGE_DIR [CASE-SUBSTRING]
 // Skips (77) where the page or the browser is missing, and fails instead under CI.
 import * as h from './harness.mjs';
@@ -150,6 +151,29 @@ const cases = [
       const frames = await Look('WebPage.stats.frames');
       await h.WaitFor('the program drawing on, silent',
                       async () => (await Look('WebPage.stats.frames')) > frames + 5);
+    } },
+  { name: 'a hidden page never plays: its context suspended while another tab is in front',
+    engines: ['chromium'],
+    async run(page, display) {
+      await h.WaitForDialog(page, 'Start FullScreen?');
+      display.X('xdotool', ['mousemove', String(display.width / 2), String(display.height / 4),
+                            'click', '1']);
+      await page.Press('Escape');
+      await h.WaitForFrames(page, 10, 'the first frames');
+      await page.Press('F9');
+      await h.WaitFor('the context to run', async () =>
+        (await sound.State(page)).context === 'running');
+      const other = await page.browser().newPage();
+      await other.bringToFront();
+      await h.WaitFor('the page hidden, its context suspended', async () =>
+        page.evaluate(() => document.visibilityState === 'hidden' &&
+                            WebSound.context.state === 'suspended'));
+      await page.bringToFront();
+      await other.close();
+      await h.WaitFor('the page shown, its context running again', async () =>
+        page.evaluate(() => document.visibilityState === 'visible' &&
+                            WebSound.context.state === 'running'));
+      await h.WaitForFrames(page, 5, 'the program drawing again');
     } },
 ];
 
