@@ -138,6 +138,7 @@ check: build
 bench: build windows web
 	$(DEPS) test web
 	./build/bench/model_bench
+	./build/bench/sound_bench
 	./build/bench/frame_bench
 	./build/bench/wine_frame_bench
 	./build/bench/fullscreen_bench

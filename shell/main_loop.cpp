@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include "../render/render.h"
+#include "../sound/sound_switch.h"
 #include "../surface/surface.h"
 
 // On the web, the GL 1.1 subset's own headers (platform/web/gl11/include/GL/).
@@ -112,6 +113,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, char *, int) {
         if (TakeKey(VK_F6)) glDisable(GL_BLEND);
         if (TakeKey(VK_F7)) smoothNormals = !smoothNormals;
         if (TakeKey(VK_F8)) faceNormals = !faceNormals;
+        if (TakeKey(VK_F9)) ToggleSound();
     }
 
     CloseDisplayWindow();

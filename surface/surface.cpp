@@ -7,6 +7,8 @@ HeightGrid priorHeights{};
 HeightGrid dropHeights{};
 
 time_t (*dropClock)(time_t *) = std::time;
+void (*splashHeard)(int, int, float) = nullptr;
+void (*dropsAdvanced)() = nullptr;
 
 // These two are initialised in this order, before main runs: the interval takes the first
 // value of the unseeded generator, and only then is the start time read. Both live in this
@@ -58,6 +60,7 @@ void Splash(int row, int column) {
         for (int c = column - 1; c <= column + 1; ++c)
             surfaceHeights[r][c] = value;
     }
+    if (splashHeard) splashHeard(row, column, value);
 }
 
 void PointerSplash(int row, int column) {
@@ -71,6 +74,7 @@ void PointerSplash(int row, int column) {
         for (int c = column - 1; c <= column + 1; ++c)
             surfaceHeights[r][c] = pointerSplashHeight;
     }
+    if (splashHeard) splashHeard(row, column, pointerSplashHeight);
 }
 
 void PlaceDrop(int row, int column) {
@@ -116,4 +120,5 @@ void AdvanceDrops() {
             row[c] = row[c] >= dropFallPerFrame ? row[c] - dropFallPerFrame : row[c];
         }
     }
+    if (dropsAdvanced) dropsAdvanced();
 }

@@ -437,7 +437,7 @@ TEST_F(MainLoopTest, F1CarriesTheModelTheFlagsAndTheKeysOver) {
     faceNormals = false;
     keyDown['Q'] = true;
     keyDown[VK_SHIFT] = true;
-    keyDown[VK_F9] = true;
+    keyDown[VK_F11] = true; // a key no command takes (F9 is the sound's)
     frameCount = 1000;
     lastDropTime = FixedClock(nullptr) + 5;
     dropInterval = 7;

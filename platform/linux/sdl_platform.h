@@ -107,6 +107,8 @@
 //   sdl_msgbox.cpp   modal message boxes
 //   sdl_init.cpp     start-up, reset and shut-down; the hangup signal
 //   sdl_main.cpp     the process entry, which calls WinMain
+// Beside the subset, sdl_audio.cpp is the sound's way out (sound/sound_output.h): SDL2's audio,
+// a library of its own, started only when F9 asks.
 // What both layers share (the records, the tables of classes and windows, the message queue,
 // classes, the records and messages of windows, activation and the default procedure) is in
 // platform/win32_shared/win32_shared.h, under all of these. The shell never includes this file;

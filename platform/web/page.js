@@ -53,7 +53,7 @@ var WebPage = {
   stripKeys: [[0x1B, 'Esc', 'quit'], [0x70, 'F1', 'fullscreen'], [0x71, 'F2', 'drop'],
               [0x72, 'F3', 'wireframe'], [0x73, 'F4', 'filled'], [0x74, 'F5', 'blend on'],
               [0x75, 'F6', 'blend off'], [0x76, 'F7', 'corner normals'],
-              [0x77, 'F8', 'cell normals']],
+              [0x77, 'F8', 'cell normals'], [0x78, 'F9', 'sound']],
   // A held button repeats its key-down as a keyboard does: after 500 ms, then 30 a second.
   repeatDelay: 500,
   repeatInterval: 1000 / 30,
@@ -121,7 +121,7 @@ var WebPage = {
     visibility();
     page.makeStrip();
   },
-  // Esc and F1 to F8, the strip's keys.
+  // Esc and F1 to F9, the strip's keys.
   programKey: function (vk) {
     return WebPage.stripKeys.some(function (k) { return k[0] === vk; });
   },

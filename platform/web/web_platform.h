@@ -64,6 +64,8 @@
 //   web_message.cpp  the page's events as window messages, and taking them
 //   web_msgbox.cpp   modal message boxes, as dialogs in the page
 //   web_main.cpp     the process entry, which starts the page's listeners and calls WinMain
+// Beside the subset, web_audio.cpp (with web_audio.js) is the sound's way out
+// (sound/sound_output.h): Web Audio, made only when F9 asks.
 // Two of Linux's have no counterpart here: the page maps KeyboardEvent.code to virtual keys
 // itself (page.js), where Linux has sdl_keys.cpp; and each load of the page is a fresh module,
 // so there is no start-up or reset beyond the entry (Linux's sdl_init.cpp).

@@ -16,6 +16,9 @@
 //   <opening> <routine>(<arguments>) = <result>
 // where a handle is shown as NULL or as what it is, and a mode by its size and depth. Kept
 // apart from the messages, so that each record holds one kind of thing.
+// RAINFIELD_SOUNDS names a file that gets one line per splash handed to the sound while it
+// plays (sound/sound_switch.h): "<frame of sound it is heard at> <pan>".
+#include "../../sound/sound_switch.h"
 #include "shell.h"
 
 #include "../../surface/surface.h"
@@ -34,7 +37,13 @@ std::FILE *traceFile = nullptr;
 std::FILE *frameFile = nullptr;
 std::FILE *callFile = nullptr;
 std::FILE *splashFile = nullptr;
+std::FILE *soundFile = nullptr;
 bool filesOpened = false;
+
+void RecordSplash(long long frame, float pan) {
+    std::fprintf(soundFile, "%lld %.3f\n", frame, static_cast<double>(pan));
+    std::fflush(soundFile);
+}
 
 void OpenFiles() {
     if (filesOpened) return;
@@ -44,6 +53,8 @@ void OpenFiles() {
     if (const char *path = std::getenv("RAINFIELD_FRAMES")) frameFile = std::fopen(path, "wb");
     if (const char *path = std::getenv("RAINFIELD_CALLS")) callFile = std::fopen(path, "wb");
     if (const char *path = std::getenv("RAINFIELD_SPLASHES")) splashFile = std::fopen(path, "wb");
+    if (const char *path = std::getenv("RAINFIELD_SOUNDS")) soundFile = std::fopen(path, "wb");
+    if (soundFile) splashHanded = RecordSplash;
 }
 
 // A handle's argument as the call record shows it.

@@ -6,23 +6,25 @@ import globals from 'globals';
 export default [
   js.configs.recommended,
   // The tests: ES modules run by node, whose page.evaluate callbacks run in the browser beside
-  // the page's own WebPage and emscripten's GL.
+  // the page's own WebPage and WebSound and emscripten's GL.
   {
     files: ['tests/web/*.mjs', 'tests/web/eslint.config.js'],
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: 'module',
-      globals: { ...globals.node, ...globals.browser, WebPage: 'readonly', GL: 'readonly' },
+      globals: { ...globals.node, ...globals.browser, WebPage: 'readonly', WebSound: 'readonly',
+                 GL: 'readonly' },
     },
   },
   // The page's side of the web layer: a classic script linked before the module
-  // (--pre-js), declaring the global WebPage and reaching emscripten's GL.
+  // (--pre-js), declaring the globals WebPage and WebSound and reaching emscripten's GL, and
+  // (web_audio.js) the module's exports and its heap.
   {
     files: ['platform/web/*.js'],
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: 'script',
-      globals: { ...globals.browser, GL: 'readonly' },
+      globals: { ...globals.browser, GL: 'readonly', Module: 'readonly', HEAPF32: 'readonly' },
     },
   },
 ];

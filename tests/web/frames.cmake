@@ -13,5 +13,5 @@ function(add_frames_build target)
   add_executable(${target} ${RAINFIELD_SHELL_SOURCES} ${RAINFIELD_SHELL_ENTRY})
   target_compile_options(${target} PRIVATE
                          "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/web/frames_prefix.h")
-  target_link_libraries(${target} PRIVATE ${target}_model platform)
+  target_link_libraries(${target} PRIVATE ${target}_model sound_switch platform)
 endfunction()

@@ -57,3 +57,11 @@ set_tests_properties(web_message_trace PROPERTIES LABELS web SKIP_RETURN_CODE 77
 add_test(NAME web_trail COMMAND ${RAINFIELD_NODE} ${web_tests}/trail_test.mjs
                                 ${RAINFIELD_WEB_BUILD}/tests/web/trace)
 set_tests_properties(web_trail PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
+
+# The page's sound in each engine: the synthesis rendered offline, F9 and the strip's F9.
+foreach(engine firefox webkit chromium)
+  add_test(NAME web_sound_${engine} COMMAND ${RAINFIELD_NODE} ${web_tests}/sound_test.mjs ${engine}
+                                            ${RAINFIELD_WEB_BUILD}/web)
+  set_tests_properties(web_sound_${engine} PROPERTIES LABELS web SKIP_RETURN_CODE 77
+                       WORKING_DIRECTORY ${web_tests})
+endforeach()

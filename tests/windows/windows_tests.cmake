@@ -11,7 +11,7 @@ endif()
 add_test(NAME program_imports
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:rainfield>
     -DFORMAT=${program_format} "-DSUBSYSTEM=Windows GUI"
-    "-DIMPORTS=KERNEL32;USER32;GDI32;OPENGL32;GLU32;msvcrt"
+    "-DIMPORTS=KERNEL32;USER32;GDI32;OPENGL32;GLU32;WINMM;msvcrt"
     -P ${CMAKE_CURRENT_SOURCE_DIR}/support/check_windows_program.cmake)
 set_tests_properties(program_imports PROPERTIES LABELS release)
 
