@@ -31,5 +31,8 @@ inline void StartAfresh() {
     viewHeight = 0;
     smoothNormals = true;
     faceNormals = true;
+    // No one listens to the model, as before the sound is first turned on.
+    splashHeard = nullptr;
+    dropsAdvanced = nullptr;
     StillModel();
 }
