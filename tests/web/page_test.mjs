@@ -856,7 +856,10 @@ const cases = [
   { name: 'a slow link shows the loading line from the first paint, its count rising, then ' +
           'the question; a stalled load says so',
     async run(page, browser) {
+      // A first visit's: from the server, past the worker that keeps the page since the case's
+      // own page loaded it.
       const tab = await browser.newPage();
+      await tab.setBypassServiceWorker(true);
       const cdp = await tab.createCDPSession();
       await cdp.send('Network.enable');
       await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
@@ -901,7 +904,7 @@ const cases = [
       await tab.close();
 
       // The WebAssembly never answered, or the script, with the WebAssembly in; from the
-      // server, past the worker that keeps the page since the first load.
+      // server, past the worker likewise.
       for (const file of ['rainfield.wasm', 'rainfield.js']) {
         const stalled = await browser.newPage();
         await stalled.setBypassServiceWorker(true);
@@ -994,13 +997,18 @@ const cases = [
           script.src = src;
           document.body.append(script);
         }, `${other.url}other.js`);
-        await h.WaitFor('the error of another origin in the console',
-                        async () => said.some((t) => /not of its own/.test(t)));
-        await h.WaitForFrames(page, 30, 'the program drawing on after another origin\'s error');
-        const on = await page.evaluate(() => ({ stopped: !!document.getElementById('stopped'),
+        const Seen = () => page.evaluate(() => ({ stopped: !!document.getElementById('stopped'),
           shown: document.querySelectorAll('#screen canvas:not([hidden])').length }));
+        await h.WaitFor('the error of another origin told, in the console or by a stop',
+                        async () => said.some((t) => /not of its own/.test(t)) ||
+                                    (await Seen()).stopped);
+        const frames = (await Stats(page)).frames;
+        await Sleep(500);
+        const on = await Seen();
         Check(!on.stopped && on.shown === 1, `another origin's error: the program running on, ` +
               `not ${JSON.stringify(on)}`);
+        const more = (await Stats(page)).frames - frames;
+        Check(more >= 10, `the program drawing on after it, not ${more} frames in 0.5 s`);
       } finally {
         other.stop();
         rmSync(elsewhere, { recursive: true, force: true });
