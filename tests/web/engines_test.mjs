@@ -13,6 +13,10 @@
 //   WebKit:  its key-up alone, the browser having taken the key-down to leave fullscreen.
 import * as h from './harness.mjs';
 import { engines } from './engines.mjs';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 
 function Check(condition, what) {
@@ -330,6 +334,49 @@ const cases = [
       Check(e.title === 'rainfield (ended)', `the title "rainfield (ended)", not "${e.title}"`);
       Check(e.inWindow, `the end said where the window was, not at ${JSON.stringify(e.at)}`);
     } },
+
+  { name: 'kept: with the server stopped a reload asks the question and draws; opened from a ' +
+          'file it does too',
+    engines: ['firefox', 'webkit'],
+    async run(page, display, engineName, server, pageDir) {
+      const Draws = async (what) => {
+        await Question(page, display);
+        await page.Press('Escape');
+        await WaitForPicture(page, `the surface drawn (${what})`, (p) => {
+          const v = Surface(p);
+          return { ...v, ok: v.share > 0.1 };
+        });
+      };
+      // A server of its own, for the page's folder copied.
+      const top = mkdtempSync(join(tmpdir(), 'rainfield-kept-'));
+      cpSync(pageDir, top, { recursive: true });
+      const own = await h.Serve(top);
+      try {
+        await page.goto(own.url);
+        await Draws('served');
+        await h.WaitFor('the service worker active, its cache made', () => page.evaluate(async () => {
+          const r = await navigator.serviceWorker.getRegistration();
+          return !!(r && r.active && r.active.state === 'activated' &&
+                    (await caches.keys()).some((n) => n.startsWith('rainfield-')));
+        }));
+        own.stop();
+        await h.WaitFor('the server to have stopped', async () => {
+          try {
+            await fetch(own.url);
+            return false;
+          } catch {
+            return true;
+          }
+        });
+        await page.goto(`${own.url}?again`);
+        await Draws('the server stopped');
+        await page.goto(pathToFileURL(join(top, 'index.html')).href);
+        await Draws('from a file');
+      } finally {
+        own.stop();
+        rmSync(top, { recursive: true, force: true });
+      }
+    } },
 ];
 
 const [engineName, pageDir, filter = ''] = process.argv.slice(2);
@@ -348,5 +395,5 @@ await h.ServeAndRunCases(pageDir, cases.filter((c) => !c.engines ||
   return { browser: page, close: async () => { await close(); display.stop(); }, display };
 }, async (c, page, { display }, server) => {
   await page.goto(server.url);
-  await c.run(page, display, engineName, server);
+  await c.run(page, display, engineName, server, pageDir);
 });
