@@ -425,28 +425,40 @@ var WebPage = {
     });
   },
   // The last picture drawn, kept for a loss: a lost context's canvas shows nothing, so until
-  // the note comes the picture stays in its place, as an image over the canvas. Copied at each
+  // the note comes the picture stays in its place, as an image over the canvas. Copied at the
   // buffer swap, while the frame is still in the drawing buffer, into one canvas of the
   // buffer's size that the page never shows, made once; the image made of it at the loss.
+  // NOTE: a copy costs a read of the whole buffer, some 1.3 ms at 512 x 384 and 5.8 ms at
+  // 1440 x 1080 in SwiftShader, so it is made every fourth frame (and at once for a new
+  // buffer): the picture kept is at most three frames old. stats.stillAt is the swap of the
+  // last copy.
   still: null,
   stillImage: null,
+  stillEvery: 4,
+  stillCount: 0,
   keepStill: function () {
     const page = WebPage;
     const c = document.querySelector('#screen canvas:not([hidden])');
     if (!c || c.stillShown) return;
     if (!page.still) page.still = document.createElement('canvas');
     const still = page.still;
+    const fresh = still.width !== c.width || still.height !== c.height || still.of !== c;
+    if (!fresh && ++page.stillCount % page.stillEvery !== 0) return;
+    still.of = c;
     if (still.width !== c.width || still.height !== c.height) {
       still.width = c.width;
       still.height = c.height;
     }
+    page.stats.stillAt = page.stats.swaps;
     const g = still.getContext('2d');
     if (g) g.drawImage(c, 0, 0);
   },
   showStill: function (c) {
     const page = WebPage;
     const still = page.still;
-    if (!still || still.width !== c.width || still.height !== c.height || c.hidden) return;
+    if (!still || still.of !== c || still.width !== c.width || still.height !== c.height ||
+        c.hidden)
+      return;
     const image = page.stillImage || document.createElement('img');
     page.stillImage = image;
     image.className = 'still';

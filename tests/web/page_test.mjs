@@ -290,13 +290,13 @@ const interruptions = [
       await Start(page, 'Enter');
       await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
       await h.WaitForFrames(page, 5);
-      // The program's frames held after the next one, so that the picture before the loss
-      // stays the last one drawn.
+      // The program's frames held after the next one the page keeps a copy of (every fourth),
+      // so that the picture before the loss stays the last one drawn.
       await page.evaluate(() => {
         const Next = WebPage.nextFrame;
         WebPage.nextFrame = function (...a) {
-          Next.apply(WebPage, a);
-          return new Promise(() => {});
+          const next = Next.apply(WebPage, a);
+          return WebPage.stats.stillAt === WebPage.stats.swaps ? new Promise(() => {}) : next;
         };
       });
       await Sleep(200);
