@@ -299,7 +299,8 @@ const cases = [
       }
     } },
 
-  { name: 'Yes gives fullscreen; the first Esc leaves it, the program going on, the next ends',
+  { name: 'Yes gives fullscreen; the first Esc leaves it, the program going on, F1 gives it ' +
+          'again at once, the next Esc ends',
     engines: ['firefox', 'webkit'],
     async run(page, display, engine) {
       await Question(page, display);
@@ -327,6 +328,17 @@ const cases = [
       Check(JSON.stringify(heard) === JSON.stringify(want),
             `the page to hear ${JSON.stringify(want)} of the first Esc, not ` +
             JSON.stringify(heard));
+
+      // F1 now, the browser having left fullscreen by itself: fullscreen at its first press,
+      // and the browser's Esc leaving it again.
+      await page.Press('F1');
+      await h.WaitForShown(page, 'fullscreen at the first F1 after the browser left it',
+                           (s) => s.fullscreen === 'screen' && s.shown === 1);
+      await h.WaitForFrames(page, 5, 'the program drawing in fullscreen again');
+      await page.Press('Escape');
+      await h.WaitForShown(page, 'the browser to leave fullscreen again',
+                           (s) => s.fullscreen === null);
+      await h.WaitForFrames(page, 5, 'the program drawing in the page again');
 
       await page.Press('Escape');
       const e = await h.WaitForEnd(page);
