@@ -86,13 +86,14 @@ const cases = [
       Check(sum === `${actual}  ${top}.zip\n`, `"${actual}  ${top}.zip", not "${sum.trim()}"`);
     } },
 
-  { name: 'README.txt says what it is, how to serve and open the page, the keys and browsers',
+  { name: 'README.txt says what it is, how to open, serve, keep and install the page, the keys, the ' +
+          'browsers',
     run() {
       const readme = Text('README.txt');
       Check(readme.startsWith(`rainfield ${version}`), 'the name and version first');
       for (const part of ['Open index.html in the unpacked folder', '    python3 -m http.server ' +
                           '--bind 127.0.0.1\n', 'open http://127.0.0.1:8000/', 'Any static web server',
-                          'opens again with no connection', 'install',
+                          'again with no connection', 'offers to install',
                           'The buttons beside the picture give the same keys, for touch screens.',
                           'Chromium', 'Firefox ESR', 'WebKitGTK', 'LICENSE.txt'])
         Check(readme.includes(part), `"${part.trim()}" in README.txt`);
