@@ -53,13 +53,13 @@ self.addEventListener('install', function (e) {
 });
 
 // The pages that have all their files, as they say (the page's "loaded"): the waiting worker
-// takes over once every open page is among them.
+// takes over once every open page is among them. (The active worker is never told; its
+// skipWaiting would do nothing.)
 const loaded = new Set();
 self.addEventListener('message', function (e) {
   if (e.data !== 'loaded' || !e.source) return;
   loaded.add(e.source.id);
   e.waitUntil((async function () {
-    if (self.registration.waiting !== self.serviceWorker) return;
     const open = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
     if (open.every(function (c) { return loaded.has(c.id); })) await self.skipWaiting();
   })());

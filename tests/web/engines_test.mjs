@@ -13,11 +13,16 @@
 //   WebKit:  its key-up alone, the browser having taken the key-down to leave fullscreen.
 import * as h from './harness.mjs';
 import { engines } from './engines.mjs';
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
+
+const pageFiles = fileURLToPath(new URL('../../platform/web/page_files.cmake', import.meta.url));
+const workerSource = fileURLToPath(new URL('../../platform/web/service-worker.js',
+                                           import.meta.url));
 
 function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
@@ -384,6 +389,61 @@ const cases = [
         await Draws('the server stopped');
         await page.goto(pathToFileURL(join(top, 'index.html')).href);
         await Draws('from a file');
+      } finally {
+        own.stop();
+        rmSync(top, { recursive: true, force: true });
+      }
+    } },
+
+  { name: 'a changed file gives the new version at the next load after it is found',
+    engines: ['firefox', 'webkit'],
+    async run(page, display, engineName, server, pageDir) {
+      const top = mkdtempSync(join(tmpdir(), 'rainfield-kept-'));
+      cpSync(pageDir, top, { recursive: true });
+      const own = await h.Serve(top);
+      const Marks = () => page.evaluate(async () => ({
+        page: document.querySelector('meta[name="test-mark"]')?.content || 'old',
+        script: window.testMark || 'old', controlled: !!navigator.serviceWorker.controller }));
+      const Kept = () => page.evaluate(async () => (await caches.keys())
+        .filter((n) => n.startsWith('rainfield-')));
+      const Settled = () => page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return !!(r && r.active && r.active.state === 'activated' && !r.installing && !r.waiting);
+      });
+      try {
+        await page.goto(own.url);
+        await h.WaitForDialog(page, startCaption);
+        await h.WaitFor('the service worker active', async () => await Settled() &&
+                        (await Kept()).length === 1);
+        const first = await Kept();
+        // A second on, as the server tells a file's time in whole seconds; then a new build.
+        await new Promise((r) => setTimeout(r, 1100));
+        const index = readFileSync(join(top, 'index.html'), 'utf8');
+        writeFileSync(join(top, 'index.html'),
+                      index.replace('<head>', '<head>\n<meta name="test-mark" content="new">'));
+        appendFileSync(join(top, 'rainfield.js'), '\nwindow.testMark = "new";\n');
+        const made = spawnSync('cmake', [`-DPAGE=${top}`, `-DWORKER=${workerSource}`, '-P',
+                                         pageFiles], { encoding: 'utf8' });
+        Check(made.status === 0, `page_files.cmake to write the worker again: ${made.stderr}`);
+        const loads = [];
+        for (let i = 0; i < 2; ++i) {
+          await page.goto(`${own.url}?load=${i}`);
+          await h.WaitForDialog(page, startCaption);
+          loads.push(await Marks());
+          if (i === 0) {
+            // Found at this load: the new worker installs, hears that this page has its
+            // files, and takes over, the old version's cache gone.
+            await h.WaitFor('the new version to take over', async () => {
+              const kept = await Kept();
+              return kept.length === 1 && kept[0] !== first[0] && await Settled();
+            });
+          }
+        }
+        console.log(`      loads: ${JSON.stringify(loads.map((l) => [l.page, l.script]))}`);
+        Check(loads.every((l) => l.page === l.script), `each load of one version, not ` +
+              JSON.stringify(loads));
+        Check(loads[0].page === 'old' && loads[1].page === 'new',
+              `the old version, then the new, not ${JSON.stringify(loads)}`);
       } finally {
         own.stop();
         rmSync(top, { recursive: true, force: true });
