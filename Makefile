@@ -75,6 +75,11 @@ uninstall: build
 # one, and the web page's .zip from the web one. dist/ holds only what this run made.
 VERSION = $(shell sed -n 's/^project.rainfield VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 WEB_TOP = rainfield-$(VERSION)-web
+# The page's files, as make web leaves them in build-web/web: the page, its program, the
+# program's WebAssembly as a script for the page opened from a file, its service worker, its
+# manifest and icons.
+WEB_FILES = index.html rainfield.js rainfield.wasm rainfield-wasm.js service-worker.js \
+  manifest.webmanifest rainfield-48.png rainfield-256.png
 package: build windows web
 	$(DEPS) build run package
 	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DRAINFIELD_DEBIAN_PACKAGE=ON \
@@ -88,8 +93,7 @@ package: build windows web
 	cd build-deb && cpack
 	cd build-windows && cpack
 	rm -rf build-web/package && mkdir -p build-web/package/$(WEB_TOP)
-	cp build-web/web/index.html build-web/web/rainfield.js build-web/web/rainfield.wasm \
-	  build-web/package/$(WEB_TOP)/
+	cp $(addprefix build-web/web/,$(WEB_FILES)) build-web/package/$(WEB_TOP)/
 	cp build-web/packaging/README.txt build-web/package/$(WEB_TOP)/
 	cp LICENSE build-web/package/$(WEB_TOP)/LICENSE.txt
 	cd build-web/package && cmake -E tar cf ../../dist/$(WEB_TOP).zip --format=zip $(WEB_TOP)

@@ -91,6 +91,7 @@ var WebPage = {
       page.events.push([down ? page.kind.keyDown : page.kind.keyUp, vk,
                         (e.repeat ? flag.repeat : 0) | (e.altKey ? flag.alt : 0) |
                         (e.shiftKey ? flag.shift : 0)]);
+      if (down && vk === 0x70 && !e.repeat) page.fullscreenAgain();
     };
     window.addEventListener('keydown', function (e) { key(true, e); });
     window.addEventListener('keyup', function (e) { key(false, e); });
@@ -113,6 +114,8 @@ var WebPage = {
     window.addEventListener('focus', function () { page.events.push([page.kind.focus, 1, 0]); });
     document.addEventListener('fullscreenchange', function () {
       page.events.push([page.kind.fullscreen, document.fullscreenElement ? 1 : 0, 0]);
+      if (!document.fullscreenElement && page.holdsFullscreen) page.leftByBrowser = true;
+      page.holdsFullscreen = !!document.fullscreenElement && page.holdsFullscreen;
       // NOTE: Chromium keeps no page holding the keyboard lock in its back-forward cache, so
       // the lock goes with fullscreen however it is left, by the browser too.
       if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock)
@@ -120,6 +123,20 @@ var WebPage = {
     });
     visibility();
     page.makeStrip();
+  },
+  // After the browser has left fullscreen by itself (Esc in Firefox, Back and Forward), the
+  // program still holds its mode for fullscreen, and its next F1 would only give the window
+  // it already shows: that press is given twice, the second once the program has drawn a
+  // frame after the first, still inside the press's leave to go fullscreen, so that F1 gives
+  // fullscreen at once.
+  holdsFullscreen: false, // the program's fullscreen, from its asking to its leaving
+  leftByBrowser: false,
+  fullscreenAgain: function () {
+    const page = WebPage;
+    if (!page.leftByBrowser) return;
+    page.leftByBrowser = false;
+    page.releases.push({ vk: 0x70, swaps: page.stats.swaps, window: page.shownWindow(),
+                         again: true });
   },
   // Esc and F1 to F9, the strip's keys.
   programKey: function (vk) {
@@ -193,6 +210,7 @@ var WebPage = {
       });
       page.events.push([page.kind.keyDown, vk, 0]);
       pressed = { swaps: page.stats.swaps, window: page.shownWindow() };
+      if (vk === 0x70) page.fullscreenAgain();
     };
     const release = function () {
       page.releases.push({ vk: vk, swaps: pressed.swaps, window: pressed.window });
@@ -257,6 +275,7 @@ var WebPage = {
     page.releases = page.releases.filter(function (r) {
       if (page.stats.swaps <= r.swaps) return true;
       page.events.push([page.kind.keyUp, r.vk, 0, r.window]);
+      if (r.again) page.events.push([page.kind.keyDown, r.vk, 0]);
       return false;
     });
   },
@@ -266,6 +285,7 @@ var WebPage = {
   // window, the 4:3 picture's in fullscreen, up to the cap, its shape kept. The buffer takes a
   // new size only between frames (fitCanvas, from the buffer swap), as a resize clears it.
   bufferCap: [2048, 1536],
+  nameInTitle: ' \u2014 rainfield',
   makeCanvas: function (n, width, height, title) {
     const c = document.createElement('canvas');
     c.id = 'window-' + n;
@@ -292,7 +312,8 @@ var WebPage = {
     }
     WebPage.pointOn(c, width, height);
     WebPage.screen().appendChild(c);
-    document.title = title;
+    // The tab, the history and a bookmark name rainfield beside the window's own title.
+    document.title = title + WebPage.nameInTitle;
     WebPage.running = true;
     WebPage.updateStrip();
   },
@@ -393,6 +414,7 @@ var WebPage = {
       ++page.stats.contextsLost;
       if (c.lostOnPurpose) return;
       e.preventDefault();
+      page.showStill(c);
       clearTimeout(c.lostTimer);
       c.lostTimer = setTimeout(function () { page.showLostNote(c); }, page.lostNoteDelay);
     });
@@ -401,6 +423,53 @@ var WebPage = {
       page.stats.redrawn = 0;
       page.dropLostNote(c);
     });
+  },
+  // The last picture drawn, kept for a loss: a lost context's canvas shows nothing, so until
+  // the note comes the picture stays in its place, as an image over the canvas. Copied at the
+  // buffer swap, while the frame is still in the drawing buffer, into one canvas of the
+  // buffer's size that the page never shows, made once; the image made of it at the loss.
+  // NOTE: a copy costs a read of the whole buffer, some 1.3 ms at 512 x 384 and 5.8 ms at
+  // 1440 x 1080 in SwiftShader, so it is made every fourth frame (and at once for a new
+  // buffer): the picture kept is at most three frames old. stats.stillAt is the swap of the
+  // last copy.
+  still: null,
+  stillImage: null,
+  stillEvery: 4,
+  stillCount: 0,
+  keepStill: function () {
+    const page = WebPage;
+    const c = document.querySelector('#screen canvas:not([hidden])');
+    if (!c || c.stillShown) return;
+    if (!page.still) page.still = document.createElement('canvas');
+    const still = page.still;
+    const fresh = still.width !== c.width || still.height !== c.height || still.of !== c;
+    if (!fresh && ++page.stillCount % page.stillEvery !== 0) return;
+    still.of = c;
+    if (still.width !== c.width || still.height !== c.height) {
+      still.width = c.width;
+      still.height = c.height;
+    }
+    page.stats.stillAt = page.stats.swaps;
+    const g = still.getContext('2d');
+    if (g) g.drawImage(c, 0, 0);
+  },
+  showStill: function (c) {
+    const page = WebPage;
+    const still = page.still;
+    if (!still || still.of !== c || still.width !== c.width || still.height !== c.height ||
+        c.hidden)
+      return;
+    const image = page.stillImage || document.createElement('img');
+    page.stillImage = image;
+    image.className = 'still';
+    image.alt = '';
+    image.src = still.toDataURL();
+    image.style.left = c.offsetLeft + 'px';
+    image.style.top = c.offsetTop + 'px';
+    image.style.width = c.offsetWidth + 'px';
+    image.style.height = c.offsetHeight + 'px';
+    c.after(image);
+    c.stillShown = true;
   },
   showLostNote: function (c) {
     if (c.lostNote || !c.isConnected || WebPage.over) return;
@@ -420,6 +489,8 @@ var WebPage = {
     WebPage.screen().append(note);
   },
   dropLostNote: function (c) {
+    if (c.stillShown && WebPage.stillImage) WebPage.stillImage.remove();
+    c.stillShown = false;
     clearTimeout(c.lostTimer);
     if (c.lostNote) c.lostNote.remove();
     c.lostNote = null;
@@ -470,6 +541,8 @@ var WebPage = {
           window.removeEventListener('keydown', onKey, true);
           return;
         }
+        // Chords with Ctrl, Alt or Meta are the browser's, as while the program runs.
+        if (e.ctrlKey || e.altKey || e.metaKey) return;
         if (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Escape')
           page.answeredWith = e.code;
         if (e.code === 'Enter' || e.code === 'NumpadEnter') {
@@ -482,9 +555,10 @@ var WebPage = {
           const at = [...row.children].indexOf(document.activeElement);
           const next = at < 0 ? 0 : (at + (e.shiftKey ? buttons.length - 1 : 1)) % buttons.length;
           row.children[next].focus();
-        } else if (/^F\d+$/.test(e.code)) {
+        } else if (page.programKey(page.keys[e.code])) {
           // NOTE: the box is the program's, so the browser's own F1 (help), F3 (find), F5
-          // (reload) and the rest stay held off while it is up, as they are while it runs.
+          // (reload) and the rest of the program's keys stay held off while it is up, as they
+          // are while it runs; F11, F12 and the rest are the browser's.
           e.preventDefault();
           return;
         } else {
@@ -517,8 +591,14 @@ var WebPage = {
       console.log('requestFullscreen refused: ' + e.message);
       return 0;
     }
-    // NOTE: in fullscreen the browser takes Esc to leave it, unless the page holds the key.
-    if (navigator.keyboard && navigator.keyboard.lock) {
+    WebPage.holdsFullscreen = true;
+    WebPage.leftByBrowser = false;
+    // NOTE: in fullscreen the browser takes Esc to leave it, unless the page holds the key,
+    // which only a secure origin may (not a page opened from a file, in every browser): there
+    // the first Esc leaves fullscreen, as in a browser without the lock.
+    if (!window.isSecureContext || location.protocol === 'file:') {
+      console.log('navigator.keyboard.lock skipped: the page\'s origin is not a secure one');
+    } else if (navigator.keyboard && navigator.keyboard.lock) {
       try {
         await navigator.keyboard.lock(['Escape']);
       } catch (e) {
@@ -528,6 +608,8 @@ var WebPage = {
     return 1;
   },
   leaveFullscreen: async function () {
+    WebPage.holdsFullscreen = false;
+    WebPage.leftByBrowser = false;
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     if (!document.fullscreenElement) return;
     try {
@@ -553,6 +635,7 @@ var WebPage = {
     }
     stats.frames = frames;
     WebPage.deliverReleases();
+    WebPage.keepStill();
     stats.last = { normals: normals, quads: quads, lines: lines, wireframe: !!wireframe };
     if (frames > 0 && !stats.firstFrame) stats.firstFrame = performance.now();
     if (stats.restored && !stats.redrawn) stats.redrawn = performance.now();

@@ -6,7 +6,7 @@
 // Usage: node bench.mjs PAGE_DIR LINUX_FRAMES_PROGRAM WEB_FRAMES_DIR
 import * as h from './harness.mjs';
 import { spawnSync } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -16,7 +16,7 @@ await h.Needs(pageDir);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 let raw = 0, packed = 0;
-for (const name of readdirSync(pageDir)) {
+for (const name of ['index.html', 'rainfield.js', 'rainfield.wasm']) {
   const data = readFileSync(join(pageDir, name));
   raw += data.length;
   packed += gzipSync(data, { level: 9 }).length;

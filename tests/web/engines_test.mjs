@@ -13,7 +13,16 @@
 //   WebKit:  its key-up alone, the browser having taken the key-down to leave fullscreen.
 import * as h from './harness.mjs';
 import { engines } from './engines.mjs';
+import { spawnSync } from 'node:child_process';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
+
+const pageFiles = fileURLToPath(new URL('../../platform/web/page_files.cmake', import.meta.url));
+const workerSource = fileURLToPath(new URL('../../platform/web/service-worker.js',
+                                           import.meta.url));
 
 function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
@@ -295,7 +304,8 @@ const cases = [
       }
     } },
 
-  { name: 'Yes gives fullscreen; the first Esc leaves it, the program going on, the next ends',
+  { name: 'Yes gives fullscreen; the first Esc leaves it, the program going on, F1 gives it ' +
+          'again at once, the next Esc ends',
     engines: ['firefox', 'webkit'],
     async run(page, display, engine) {
       await Question(page, display);
@@ -324,11 +334,120 @@ const cases = [
             `the page to hear ${JSON.stringify(want)} of the first Esc, not ` +
             JSON.stringify(heard));
 
+      // F1 now, the browser having left fullscreen by itself: fullscreen at its first press,
+      // and the browser's Esc leaving it again.
+      await page.Press('F1');
+      await h.WaitForShown(page, 'fullscreen at the first F1 after the browser left it',
+                           (s) => s.fullscreen === 'screen' && s.shown === 1);
+      await h.WaitForFrames(page, 5, 'the program drawing in fullscreen again');
+      await page.Press('Escape');
+      await h.WaitForShown(page, 'the browser to leave fullscreen again',
+                           (s) => s.fullscreen === null);
+      await h.WaitForFrames(page, 5, 'the program drawing in the page again');
+
       await page.Press('Escape');
       const e = await h.WaitForEnd(page);
       Check(e.text === ended && e.code === 0 && !e.fullscreen, `the end with 0, not "${e.text}"`);
       Check(e.title === 'rainfield (ended)', `the title "rainfield (ended)", not "${e.title}"`);
       Check(e.inWindow, `the end said where the window was, not at ${JSON.stringify(e.at)}`);
+    } },
+
+  { name: 'kept: with the server stopped a reload asks the question and draws; opened from a ' +
+          'file it does too',
+    engines: ['firefox', 'webkit'],
+    async run(page, display, engineName, server, pageDir) {
+      const Draws = async (what) => {
+        await Question(page, display);
+        await page.Press('Escape');
+        await WaitForPicture(page, `the surface drawn (${what})`, (p) => {
+          const v = Surface(p);
+          return { ...v, ok: v.share > 0.1 };
+        });
+      };
+      // A server of its own, for the page's folder copied.
+      const top = mkdtempSync(join(tmpdir(), 'rainfield-kept-'));
+      cpSync(pageDir, top, { recursive: true });
+      const own = await h.Serve(top);
+      try {
+        await page.goto(own.url);
+        await Draws('served');
+        await h.WaitFor('the service worker active, its cache made', () => page.evaluate(async () => {
+          const r = await navigator.serviceWorker.getRegistration();
+          return !!(r && r.active && r.active.state === 'activated' &&
+                    (await caches.keys()).some((n) => n.startsWith('rainfield-')));
+        }));
+        own.stop();
+        await h.WaitFor('the server to have stopped', async () => {
+          try {
+            await fetch(own.url);
+            return false;
+          } catch {
+            return true;
+          }
+        });
+        await page.goto(`${own.url}?again`);
+        await Draws('the server stopped');
+        await page.goto(pathToFileURL(join(top, 'index.html')).href);
+        await Draws('from a file');
+      } finally {
+        own.stop();
+        rmSync(top, { recursive: true, force: true });
+      }
+    } },
+
+  { name: 'a changed file gives the new version at the next load after it is found',
+    engines: ['firefox', 'webkit'],
+    async run(page, display, engineName, server, pageDir) {
+      const top = mkdtempSync(join(tmpdir(), 'rainfield-kept-'));
+      cpSync(pageDir, top, { recursive: true });
+      const own = await h.Serve(top);
+      const Marks = () => page.evaluate(async () => ({
+        page: document.querySelector('meta[name="test-mark"]')?.content || 'old',
+        script: window.testMark || 'old', controlled: !!navigator.serviceWorker.controller }));
+      const Kept = () => page.evaluate(async () => (await caches.keys())
+        .filter((n) => n.startsWith('rainfield-')));
+      const Settled = () => page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return !!(r && r.active && r.active.state === 'activated' && !r.installing && !r.waiting);
+      });
+      try {
+        await page.goto(own.url);
+        await h.WaitForDialog(page, startCaption);
+        await h.WaitFor('the service worker active', async () => await Settled() &&
+                        (await Kept()).length === 1);
+        const first = await Kept();
+        // A second on, as the server tells a file's time in whole seconds; then a new build.
+        await new Promise((r) => setTimeout(r, 1100));
+        const index = readFileSync(join(top, 'index.html'), 'utf8');
+        writeFileSync(join(top, 'index.html'),
+                      index.replace('<head>', '<head>\n<meta name="test-mark" content="new">'));
+        appendFileSync(join(top, 'rainfield.js'), '\nwindow.testMark = "new";\n');
+        const made = spawnSync('cmake', [`-DPAGE=${top}`, `-DWORKER=${workerSource}`, '-P',
+                                         pageFiles], { encoding: 'utf8' });
+        Check(made.status === 0, `page_files.cmake to write the worker again: ${made.stderr}`);
+        const loads = [];
+        for (let i = 0; i < 2; ++i) {
+          await page.goto(`${own.url}?load=${i}`);
+          await h.WaitForDialog(page, startCaption);
+          loads.push(await Marks());
+          if (i === 0) {
+            // Found at this load: the new worker installs, hears that this page has its
+            // files, and takes over, the old version's cache gone.
+            await h.WaitFor('the new version to take over', async () => {
+              const kept = await Kept();
+              return kept.length === 1 && kept[0] !== first[0] && await Settled();
+            });
+          }
+        }
+        console.log(`      loads: ${JSON.stringify(loads.map((l) => [l.page, l.script]))}`);
+        Check(loads.every((l) => l.page === l.script), `each load of one version, not ` +
+              JSON.stringify(loads));
+        Check(loads[0].page === 'old' && loads[1].page === 'new',
+              `the old version, then the new, not ${JSON.stringify(loads)}`);
+      } finally {
+        own.stop();
+        rmSync(top, { recursive: true, force: true });
+      }
     } },
 ];
 
@@ -348,5 +467,5 @@ await h.ServeAndRunCases(pageDir, cases.filter((c) => !c.engines ||
   return { browser: page, close: async () => { await close(); display.stop(); }, display };
 }, async (c, page, { display }, server) => {
   await page.goto(server.url);
-  await c.run(page, display, engineName, server);
+  await c.run(page, display, engineName, server, pageDir);
 });

@@ -27,4 +27,9 @@ export default [
       globals: { ...globals.browser, GL: 'readonly', Module: 'readonly', HEAPF32: 'readonly' },
     },
   },
+  // The page's service worker, a classic script of its own.
+  {
+    files: ['platform/web/service-worker.js'],
+    languageOptions: { globals: { ...globals.serviceworker } },
+  },
 ];

@@ -344,14 +344,20 @@ export async function ElementPixels(page, element) {
   }, Buffer.from(png).toString('base64'));
 }
 
-// What the page shows: its canvases, the title, fullscreen, the canvas's size and box.
+// The page's title while a window is up: the window's own, with rainfield's name beside it.
+export const nameInTitle = ' \u2014 rainfield';
+export const TitleOf = (windowTitle) => windowTitle + nameInTitle;
+
+// What the page shows: its canvases, the title (the window's own, where the page's title is
+// that with rainfield's name beside it: pageTitle is the whole), fullscreen, the canvas's size
+// and box.
 export async function Shown(page) {
-  return page.evaluate(() => {
+  const s = await page.evaluate(() => {
     const canvases = [...document.querySelectorAll('#screen canvas')];
     const shown = canvases.filter((c) => !c.hidden);
     const c = shown[0];
     const box = c ? c.getBoundingClientRect() : null;
-    return { canvases: canvases.length, shown: shown.length, title: document.title,
+    return { canvases: canvases.length, shown: shown.length, pageTitle: document.title,
              fullscreen: document.fullscreenElement ? document.fullscreenElement.id : null,
              width: c ? c.width : 0, height: c ? c.height : 0,
              boxWidth: box ? box.width : 0, boxHeight: box ? box.height : 0,
@@ -361,6 +367,10 @@ export async function Shown(page) {
              pointer: box ? getComputedStyle(document.elementFromPoint(
                box.left + box.width / 2, box.top + box.height / 2)).cursor : '' };
   });
+  const named = s.pageTitle.endsWith(nameInTitle);
+  s.title = named ? s.pageTitle.slice(0, -nameInTitle.length)
+    : s.shown ? `${s.pageTitle} (without rainfield's name beside it)` : s.pageTitle;
+  return s;
 }
 
 export async function WaitForShown(page, what, condition) {

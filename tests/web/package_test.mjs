@@ -1,7 +1,8 @@
-// The web page's .zip that make package writes to dist/, as a visitor gets it: exactly the page,
-// its README and the licence in one folder, the README saying how to serve and open the page and
-// what the keys do (the keys of the project's README), the SHA-256 sum beside it, and the page,
-// unpacked and served as the README says, asking its question in headless Chromium and running.
+// The web page's .zip that make package writes to dist/, as a visitor gets it: exactly the page
+// and its files, its README and the licence in one folder, the README saying how to open and
+// serve the page and what the keys do (the keys of the project's README), the SHA-256 sum beside
+// it, and the page, unpacked, opened from the file and served as the README says, asking its
+// question in headless Chromium and running.
 // Usage: node package_test.mjs DIST_DIR VERSION SOURCE_DIR [CASE-SUBSTRING]
 // Skips (77) where dist/ has no web .zip, or unzip, Chromium or puppeteer-core is missing, and
 // fails instead under CI.
@@ -11,6 +12,7 @@ import { createHash } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
@@ -61,13 +63,16 @@ function Text(file) {
 }
 
 const cases = [
-  { name: 'the .zip holds the page, its README and the licence in one folder, nothing else',
+  { name: 'the .zip holds the page and its files, its README and the licence in one folder, ' +
+          'nothing else',
     run() {
       const listing = spawnSync('unzip', ['-Z1', zip], { encoding: 'utf8' });
       Check(listing.status === 0, `unzip -Z1 to list it: ${listing.stderr}`);
       const entries = listing.stdout.split('\n').filter((l) => l && l !== `${top}/`).sort();
       const expected = ['LICENSE.txt', 'README.txt', 'index.html', 'rainfield.js',
-                        'rainfield.wasm'].map((f) => `${top}/${f}`).sort();
+                        'rainfield.wasm', 'rainfield-wasm.js', 'service-worker.js',
+                        'manifest.webmanifest', 'rainfield-48.png', 'rainfield-256.png']
+        .map((f) => `${top}/${f}`).sort();
       Check(JSON.stringify(entries) === JSON.stringify(expected),
             `${expected.join(', ')}, not ${entries.join(', ')}`);
       Check(Text('LICENSE.txt') === readFileSync(join(sourceDir, 'LICENSE'), 'utf8'),
@@ -81,12 +86,14 @@ const cases = [
       Check(sum === `${actual}  ${top}.zip\n`, `"${actual}  ${top}.zip", not "${sum.trim()}"`);
     } },
 
-  { name: 'README.txt says what it is, how to serve and open the page, the keys and browsers',
+  { name: 'README.txt says what it is, how to open, serve, keep and install the page, the keys, the ' +
+          'browsers',
     run() {
       const readme = Text('README.txt');
       Check(readme.startsWith(`rainfield ${version}`), 'the name and version first');
-      for (const part of ['cannot run from a file on disk', '    python3 -m http.server --bind ' +
-                          '127.0.0.1\n', 'open http://127.0.0.1:8000/', 'Any static web server',
+      for (const part of ['Open index.html in the unpacked folder', '    python3 -m http.server ' +
+                          '--bind 127.0.0.1\n', 'open http://127.0.0.1:8000/', 'Any static web server',
+                          'again with no connection', 'offers to install',
                           'The buttons beside the picture give the same keys, for touch screens.',
                           'Chromium', 'Firefox ESR', 'WebKitGTK', 'LICENSE.txt'])
         Check(readme.includes(part), `"${part.trim()}" in README.txt`);
@@ -106,6 +113,19 @@ const cases = [
       Check(!wide, `no line wider than 92, not "${wide}"`);
     } },
 
+  { name: 'the unpacked page\'s index.html, opened from the file, asks its question and draws ' +
+          'after No',
+    browser: true,
+    async run(browser) {
+      const tab = await browser.newPage();
+      await tab.goto(pathToFileURL(join(page, 'index.html')).href);
+      await h.WaitForDialog(tab, 'Start FullScreen?');
+      await h.PressKey(tab, 'Escape');
+      await h.WaitForFrames(tab, 10, 'the first frames after No');
+      const lit = LitShare(await h.CanvasPixels(tab));
+      Check(lit > 0.1, `a picture over a tenth not black, not ${lit}`);
+    } },
+
   { name: 'the unpacked page, served, asks its question, draws after No and goes on after F1',
     browser: true,
     async run(browser) {
@@ -116,12 +136,13 @@ const cases = [
         await h.WaitForDialog(tab, 'Start FullScreen?');
         await h.PressKey(tab, 'Escape');
         await h.WaitForFrames(tab, 10, 'the first frames after No');
-        Check(await tab.title() === 'Purlen 1.2', `the title Purlen 1.2, not ${await tab.title()}`);
+        Check(await tab.title() === h.TitleOf('Purlen 1.2'),
+              `the title ${h.TitleOf('Purlen 1.2')}, not ${await tab.title()}`);
         const lit = LitShare(await h.CanvasPixels(tab));
         Check(lit > 0.1, `a picture over a tenth not black, not ${lit}`);
         await h.PressKey(tab, 'F1');
         await h.WaitFor('the title Drissa v1.1 after F1',
-                        async () => await tab.title() === 'Drissa v1.1');
+                        async () => await tab.title() === h.TitleOf('Drissa v1.1'));
         await h.WaitForFrames(tab, 5, 'frames after F1');
         await h.PressKey(tab, 'Escape');
         await h.WaitFor('the program to end', async () => (await h.Stats(tab)).code !== null);

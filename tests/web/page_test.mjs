@@ -2,9 +2,9 @@
 // and the canvas's pictures. Usage: node page_test.mjs PAGE_DIR [CASE-SUBSTRING]
 // Skips (77) where the page, Chromium or puppeteer-core is missing, and fails instead under CI.
 import * as h from './harness.mjs';
-import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 
 const outDir = h.picturesDir;
 const { Stats, Shown, WaitForShown, Lit, SurfaceShare, Holes, Drops, FramePicture, WaitForEnd,
@@ -255,6 +255,9 @@ async function WebGlState(page) {
   });
 }
 
+// What the page shows of the whole screen element, whatever lies over the picture.
+const ElementPixels = async (page) => h.ElementPixels(page, await page.$('#screen'));
+
 // What the browser does to a running page, each on a page of its own, and what the visitor
 // sees of it and after it.
 const interruptions = [
@@ -280,6 +283,37 @@ const interruptions = [
       Check(await LostNote(page) === null, 'the word gone once the graphics are back');
       const again = await WebGlState(page);
       Check(again === state, `WebGL's state as before the loss, ${state}, not ${again}`);
+    } },
+  { what: 'the context lost in fullscreen: the last picture kept in its place until the note, ' +
+          'then the note, leaving the "keys" handle free',
+    async run(page) {
+      await Start(page, 'Enter');
+      await WaitForShown(page, 'fullscreen', (s) => s.fullscreen === 'screen');
+      await h.WaitForFrames(page, 5);
+      // The program's frames held after the next one the page keeps a copy of (every fourth),
+      // so that the picture before the loss stays the last one drawn.
+      await page.evaluate(() => {
+        const Next = WebPage.nextFrame;
+        WebPage.nextFrame = function (...a) {
+          const next = Next.apply(WebPage, a);
+          return WebPage.stats.stillAt === WebPage.stats.swaps ? new Promise(() => {}) : next;
+        };
+      });
+      await Sleep(200);
+      const before = await ElementPixels(page);
+      await LoseContext(page);
+      await Sleep(300);
+      const during = await ElementPixels(page);
+      const changed = Moved(before, during);
+      console.log(`      0.3 s into the loss, ${(changed * 100).toFixed(2)} % of the picture changed`);
+      Check(changed < 0.01, `the picture kept 0.3 s into the loss, not ${(changed * 100).toFixed(1)} ` +
+            '% of it changed');
+      await h.WaitFor('the word that the graphics are gone', async () => !!(await LostNote(page)));
+      const free = await page.evaluate(() => {
+        const b = document.getElementById('keys-handle').getBoundingClientRect();
+        return document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2)?.id;
+      });
+      Check(free === 'keys-handle', `the "keys" handle above the note, not under ${free}`);
     } },
   { what: 'the context lost again before its first frame back, then given back: drawn filled',
     async run(page) {
@@ -380,6 +414,17 @@ const cases = [
       const prevented = await page.evaluate(() => window.prevented);
       for (const key of ['F1', 'F3', 'F5'])
         Check(prevented && prevented[key] === true, `the browser's own ${key} held off`);
+      // The browser's own keys and chords stay the browser's, as while the program runs.
+      await RecordPrevented(page);
+      for (const held of [['F11'], ['F12'], ['Control', 'F5'], ['Control', 'Tab']]) {
+        for (const key of held) await page.keyboard.down(key);
+        await Sleep(h.keyHold);
+        for (const key of [...held].reverse()) await page.keyboard.up(key);
+      }
+      const through = await page.evaluate(() => window.prevented);
+      const held = ['F11', 'F12', 'Ctrl+F5', 'Ctrl+Tab'].filter((k) => through[k] !== false);
+      Check(held.length === 0, `F11, F12, Ctrl+F5 and Ctrl+Tab let through in the question, not ` +
+            `${held.join(', ')} held off (${JSON.stringify(through)})`);
       Check((await browser.pages()).length === tabs, 'no tab opened');
       Check((await h.Dialog(page))?.caption === startCaption, 'the question still up');
       await h.PressKey(page, 'Escape');
@@ -507,6 +552,20 @@ const cases = [
             'one 512-wide canvas titled Drissa v1.1');
       Check(s.pointer !== 'none', 'the pointer shown again in the window');
       await h.WaitForFrames(page, 5);
+      // Fullscreen again, left by the browser itself (as Firefox's Esc, or Back, leaves it):
+      // the program goes on in the page, and the next F1 gives fullscreen at its first press.
+      await h.PressKey(page, 'F1');
+      await WaitForShown(page, 'fullscreen after F1', (s) => s.fullscreen === 'screen');
+      await h.WaitForFrames(page, 5);
+      await page.evaluate(() => document.exitFullscreen());
+      await WaitForShown(page, 'the page out of fullscreen', (s) => s.fullscreen === null);
+      await h.WaitForFrames(page, 5, 'the program going on in the page');
+      await h.PressKey(page, 'F1');
+      s = await WaitForShown(page, 'fullscreen at the first F1 after the browser left it',
+                             (s) => s.fullscreen === 'screen' && s.shown === 1);
+      Check(s.canvases === 1, `one canvas, not ${s.canvases}`);
+      await h.WaitForFrames(page, 5);
+      Check((await Shown(page)).fullscreen === 'screen', 'still fullscreen five frames on');
     } },
 
   { name: 'GL state belongs to its context: after F3 then F1 the new window draws filled',
@@ -753,14 +812,15 @@ const cases = [
       Check(e.code === 1 && e.text === 'rainfield has ended with exit code 1.', 'exit code 1');
     } },
 
-  { name: 'a page that cannot start says why: from a file, without its .wasm, without WebAssembly',
+  { name: 'a page that cannot start says why: from a file without its WebAssembly\'s script, ' +
+          'without its .wasm, without WebAssembly',
     async run(page) {
       const noWasm = mkdtempSync(join(tmpdir(), 'rainfield-page-'));
       for (const f of ['index.html', 'rainfield.js']) copyFileSync(join(pageDir, f), join(noWasm, f));
       const served = await h.Serve(noWasm);
       const ways = [
-        { how: 'opened from a file', url: `file://${resolve(pageDir)}/index.html`,
-          says: /cannot start from a file on disk.*python3 -m http.server/ },
+        { how: 'opened from a file without rainfield-wasm.js', url: `file://${noWasm}/index.html`,
+          says: /could not load its program \(rainfield-wasm\.js is missing\).*rainfield-wasm\.js/ },
         { how: 'its .wasm missing', url: served.url, says: /could not load its program.*reload/ },
         { how: 'no WebAssembly', url: page.server.url, setup: () => { delete window.WebAssembly; },
           says: /cannot run WebAssembly/ },
@@ -796,7 +856,10 @@ const cases = [
   { name: 'a slow link shows the loading line from the first paint, its count rising, then ' +
           'the question; a stalled load says so',
     async run(page, browser) {
+      // A first visit's: from the server, past the worker that keeps the page since the case's
+      // own page loaded it.
       const tab = await browser.newPage();
+      await tab.setBypassServiceWorker(true);
       const cdp = await tab.createCDPSession();
       await cdp.send('Network.enable');
       await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
@@ -840,21 +903,26 @@ const cases = [
             JSON.stringify(counts));
       await tab.close();
 
-      // The WebAssembly never answered.
-      const stalled = await browser.newPage();
-      await stalled.setRequestInterception(true);
-      stalled.on('request', (r) => { if (!r.url().endsWith('.wasm')) r.continue(); });
-      await stalled.goto(page.server.url);
-      let line = '';
-      await h.WaitFor('the loading line to say the load has stalled', async () =>
-        /stalled/.test(line = await stalled.evaluate(() =>
-          document.getElementById('loading')?.textContent || '')), 15000)
-        .catch((e) => { throw new Error(`${e.message} (it says "${line}")`); });
-      console.log(`      stalled: "${line}"`);
-      await stalled.close();
+      // The WebAssembly never answered, or the script, with the WebAssembly in; from the
+      // server, past the worker likewise.
+      for (const file of ['rainfield.wasm', 'rainfield.js']) {
+        const stalled = await browser.newPage();
+        await stalled.setBypassServiceWorker(true);
+        await stalled.setRequestInterception(true);
+        stalled.on('request', (r) => { if (!r.url().endsWith(file)) r.continue(); });
+        await stalled.goto(page.server.url, { waitUntil: 'domcontentloaded' });
+        let line = '';
+        await h.WaitFor(`the loading line to say the load has stalled (${file})`, async () =>
+          /stalled/.test(line = await stalled.evaluate(() =>
+            document.getElementById('loading')?.textContent || '')), 15000)
+          .catch((e) => { throw new Error(`${e.message} (it says "${line}")`); });
+        console.log(`      ${file} stalled: "${line}"`);
+        await stalled.close();
+      }
     } },
 
-  { name: 'an error after the start stops the program and says so, running or asking',
+  { name: 'an error after the start stops the program and says so, running or asking; one ' +
+          'of another origin does not',
     async run(page) {
       // [how, what is up when it comes, the page's own script that fails]: an error thrown, a
       // promise rejected that no one handles, the module's abort. (A script of the page's
@@ -913,6 +981,37 @@ const cases = [
         const prevented = await page.evaluate(() => window.prevented);
         Check(prevented.F3 === false && prevented.Tab === false,
               `${how}: F3 and Tab the browser's once stopped, not ${JSON.stringify(prevented)}`);
+      }
+      // An error from a script of another origin (told only as "Script error.") is not the
+      // page's: written to the console, the program running on.
+      const elsewhere = mkdtempSync(join(tmpdir(), 'rainfield-elsewhere-'));
+      writeFileSync(join(elsewhere, 'other.js'), 'setTimeout(() => { throw new Error("theirs"); });');
+      const other = await h.Serve(elsewhere);
+      try {
+        await page.goto(page.server.url);
+        await Start(page, 'Escape');
+        const said = [];
+        page.on('console', (m) => said.push(m.text()));
+        await page.evaluate((src) => {
+          const script = document.createElement('script');
+          script.src = src;
+          document.body.append(script);
+        }, `${other.url}other.js`);
+        const Seen = () => page.evaluate(() => ({ stopped: !!document.getElementById('stopped'),
+          shown: document.querySelectorAll('#screen canvas:not([hidden])').length }));
+        await h.WaitFor('the error of another origin told, in the console or by a stop',
+                        async () => said.some((t) => /not of its own/.test(t)) ||
+                                    (await Seen()).stopped);
+        const frames = (await Stats(page)).frames;
+        await Sleep(500);
+        const on = await Seen();
+        Check(!on.stopped && on.shown === 1, `another origin's error: the program running on, ` +
+              `not ${JSON.stringify(on)}`);
+        const more = (await Stats(page)).frames - frames;
+        Check(more >= 10, `the program drawing on after it, not ${more} frames in 0.5 s`);
+      } finally {
+        other.stop();
+        rmSync(elsewhere, { recursive: true, force: true });
       }
     } },
 

@@ -72,7 +72,7 @@ async function ScriptedRun(by) {
     const Drawn = (title) => h.WaitFor(`a window titled ${title} drawing`, async () => {
       const s = await frame.evaluate(() => ({ title: document.title, frames: WebPage.stats.frames,
         shown: !!document.querySelector('#screen canvas:not([hidden])') }));
-      return s.title === title && s.shown && s.frames > 0;
+      return s.title === h.TitleOf(title) && s.shown && s.frames > 0;
     });
 
     await h.WaitForDialog(frame, 'Start FullScreen?');

@@ -26,6 +26,11 @@ set_tests_properties(web_fullscreen PROPERTIES LABELS web SKIP_RETURN_CODE 77 RU
                      WORKING_DIRECTORY ${web_tests}
                      ENVIRONMENT RAINFIELD_WEB_PICTURES=${CMAKE_CURRENT_BINARY_DIR})
 
+# The page a visitor keeps, in headless Chromium: offline from a deep path, a new version by its
+# rule, installable, opened from a file, and saying what it is.
+add_test(NAME web_keep COMMAND ${RAINFIELD_NODE} ${web_tests}/keep_test.mjs ${RAINFIELD_WEB_BUILD}/web)
+set_tests_properties(web_keep PROPERTIES LABELS web SKIP_RETURN_CODE 77 WORKING_DIRECTORY ${web_tests})
+
 # The page's main path in Firefox ESR and in WebKit, each headed on a private Xvfb (neither
 # draws WebGL headless here), driven through its WebDriver; and in them and in a headed
 # Chromium, what the browser does with its own keys while the program runs.
