@@ -14,11 +14,19 @@ namespace {
 
 bool soundOn = false;
 
+// A stroke's trail lays a splash every 2 grid points, up to 99 of them in one frame: heard
+// each, a fast drag would be a roar. The pointer's splashes are heard one in strokeSpacing
+// frames of sound at the most, so that a drag gives a run of bubbles; every raindrop is heard.
+constexpr std::int64_t strokeSpacing = soundRate / 40;
+std::int64_t strokeHeardAt = -strokeSpacing;
+
 // Each splash as the model makes it: placed across the picture as the frame on the screen is
 // turned, and its height as its strength.
-void HearSplash(int row, int column, float height) {
+void HearSplash(int row, int column, float height, bool byPointer) {
+    if (byPointer && SoundFramesRendered() + soundDelay < strokeHeardAt + strokeSpacing) return;
     const float pan = SplashPan(row, column, SwingAngle(frameCount), viewWidth, viewHeight);
     const long long heardAt = QueueSplash(pan, height);
+    if (byPointer && heardAt >= 0) strokeHeardAt = heardAt;
     if (splashHanded) splashHanded(heardAt, pan);
 }
 
@@ -62,6 +70,7 @@ void ToggleSound() {
         return;
     }
     ResetSound();
+    strokeHeardAt = -strokeSpacing;
     splashHeard = HearSplash;
     dropsAdvanced = HearFrame;
     soundOn = OpenSoundOutput();

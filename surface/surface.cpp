@@ -7,7 +7,7 @@ HeightGrid priorHeights{};
 HeightGrid dropHeights{};
 
 time_t (*dropClock)(time_t *) = std::time;
-void (*splashHeard)(int, int, float) = nullptr;
+void (*splashHeard)(int, int, float, bool) = nullptr;
 void (*dropsAdvanced)() = nullptr;
 
 // These two are initialised in this order, before main runs: the interval takes the first
@@ -60,7 +60,7 @@ void Splash(int row, int column) {
         for (int c = column - 1; c <= column + 1; ++c)
             surfaceHeights[r][c] = value;
     }
-    if (splashHeard) splashHeard(row, column, value);
+    if (splashHeard) splashHeard(row, column, value, false);
 }
 
 void PointerSplash(int row, int column) {
@@ -74,7 +74,7 @@ void PointerSplash(int row, int column) {
         for (int c = column - 1; c <= column + 1; ++c)
             surfaceHeights[r][c] = pointerSplashHeight;
     }
-    if (splashHeard) splashHeard(row, column, pointerSplashHeight);
+    if (splashHeard) splashHeard(row, column, pointerSplashHeight, true);
 }
 
 void PlaceDrop(int row, int column) {

@@ -34,9 +34,10 @@ void Splash(int row, int column);
 // The height a splash made by the pointer gives its block: a raindrop's, fixed.
 inline constexpr float pointerSplashHeight = 2.0f;
 // Told of each splash as it is made, the drops' in AdvanceDrops and the pointer's, with its
-// block's centre and height; and told at the end of every AdvanceDrops, that is of every frame
-// drawn. Both null, as they start, for no one: the sound sets them while it plays.
-extern void (*splashHeard)(int row, int column, float height);
+// block's centre and height and whether the pointer made it; and told at the end of every
+// AdvanceDrops, that is of every frame drawn. Both null, as they start, for no one: the sound
+// sets them while it plays.
+extern void (*splashHeard)(int row, int column, float height, bool byPointer);
 extern void (*dropsAdvanced)();
 // Called when the pointer presses or drags onto point [row][column] of the surface: the 3 x 3
 // block around it set to pointerSplashHeight, with no rand() drawn, so the rain that follows

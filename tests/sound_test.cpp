@@ -4,12 +4,16 @@
 #include "../render/render.h"
 #include "../sound/sound.h"
 #include "../sound/sound_switch.h"
+#include "../surface/surface.h"
 #include "support/onsets.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,3 +195,36 @@ TEST(SoundTest, TheSplashPanIsWhereItLandsOnThePicture) {
 }
 
 } // namespace
+
+// A fast stroke lays a splash every 2 grid points, many in one frame: through SDL's dummy
+// driver, which plays to nowhere at the device's pace, the switch hands the synthesis one of
+// them, and every raindrop of the same frame; the stroke is heard again once its spacing has
+// been played.
+TEST(SoundTest, AStrokesSplashesAreHeardAsARunAndEveryDropIsHeard) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    static std::vector<long long> handed;
+    handed.clear();
+    splashHanded = [](long long frame, float) { handed.push_back(frame); };
+    ToggleSound();
+    ASSERT_TRUE(SoundPlaying()) << "the sound on, through SDL's dummy driver";
+    ASSERT_NE(splashHeard, nullptr) << "the switch listening to the model";
+    for (int i = 0; i < 50; ++i)
+        splashHeard(10 + i, 40, 2.0f, true);
+    splashHeard(30, 60, 1.0f, false);
+    splashHeard(70, 20, 2.0f, false);
+    EXPECT_EQ(handed.size(), 3u) << "one of the stroke's 50 splashes and both drops";
+    const std::int64_t strokeAt = handed.empty() ? 0 : handed.front();
+    // Played on past the spacing, the stroke's next splash is heard.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (SoundFramesRendered() + soundDelay < strokeAt + soundRate / 40 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(SoundFramesRendered() + soundDelay, strokeAt + soundRate / 40)
+        << "the dummy driver playing on past the stroke's spacing within 20 s";
+    splashHeard(60, 40, 2.0f, true);
+    EXPECT_EQ(handed.size(), 4u) << "the stroke heard again after its spacing";
+    ToggleSound();
+    splashHanded = nullptr;
+    EXPECT_FALSE(SoundPlaying());
+    EXPECT_EQ(splashHeard, nullptr) << "no one listening once the sound is off";
+}
