@@ -82,10 +82,12 @@ KWinSession StartKWin(std::string &reason, int width, int height) {
     const std::string program = runtime + "/kwin_wayland";
     std::error_code copied;
     std::filesystem::copy_file(kwin, program, copied);
-    // KWin starts the program it is given once Xwayland is up, with DISPLAY naming it.
+    // KWin starts the program it is given once Xwayland is up, with DISPLAY naming it. NOTE:
+    // in a session of its own, out of KWin's process group: it ends at once, and leaves
+    // nothing behind.
     const std::string told = runtime + "/display", teller = runtime + "/tell-display";
     std::ofstream(teller) << "#!/bin/sh\necho \"$DISPLAY\" > " << told << ".new\nmv " << told
-                          << ".new " << told << "\nexec sleep 100000\n";
+                          << ".new " << told << "\n";
     chmod(teller.c_str(), 0700);
     if (copied) {
         reason = "kwin_wayland could not be copied: " + copied.message();
