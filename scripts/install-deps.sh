@@ -33,13 +33,17 @@ debian[windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest"
 # Xvfb for most tests, Xorg with the dummy driver where the display mode must really change.
 # SDL's message boxes on X11 draw with the server's core fonts (xfonts-base, in run). openbox
 # minimises and restores as a desktop does; xrandr lays out two monitors. weston and Xwayland
-# are a Wayland desktop. Wine runs the Windows program. lintian, desktop-file-validate, man
-# and unzip check the packages. dbus-x11's dbus-launch is what starts a session bus of its own
-# for a program on a display that has none, as desktops with it installed do (the test that
-# none is left behind needs it there).
+# are a Wayland desktop, and KWin (kwin-wayland, nested on Xvfb) is KDE's. Wine runs the
+# Windows program. lintian, desktop-file-validate, man and unzip check the packages.
+# dbus-x11's dbus-launch is what starts a session bus of its own for a program on a display
+# that has none, as desktops with it installed do (the test that none is left behind needs it
+# there).
 debian[test]="xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick xserver-xorg-core
-  xserver-xorg-video-dummy openbox weston xwayland wine wine64 lintian desktop-file-utils man-db
-  unzip dbus-x11"
+  xserver-xorg-video-dummy openbox weston xwayland kwin-wayland wine wine64 lintian
+  desktop-file-utils man-db unzip dbus-x11"
+# Packages whose recommendations are a desktop of their own (kwin-common recommends all of
+# plasma-desktop) are installed without them.
+bare=" kwin-wayland "
 # dpkg-shlibdeps works out the Debian package's dependencies from the libraries it links.
 debian[package]="dpkg-dev"
 # GoogleTest's sources for the model's tests built with em++. npm is asked for only where no
@@ -59,8 +63,8 @@ fedora[build]="cmake gcc-c++ make pkgconf-pkg-config SDL2-devel mesa-libGL-devel
 fedora[pictures]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick"
 fedora[windows]="mingw64-gcc-c++ mingw32-gcc-c++"
 fedora[test]="xorg-x11-server-Xvfb xorg-x11-xauth xwininfo xdpyinfo xdotool ImageMagick
-  xorg-x11-server-Xorg xorg-x11-drv-dummy openbox weston xorg-x11-server-Xwayland wine
-  desktop-file-utils man-db unzip dbus-x11"
+  xorg-x11-server-Xorg xorg-x11-drv-dummy openbox weston xorg-x11-server-Xwayland kwin-wayland
+  wine desktop-file-utils man-db unzip dbus-x11"
 fedora[package]="dpkg-dev"
 fedora[web]="emscripten chromium nodejs npm firefox webkit2gtk4.1 xorg-x11-server-Xvfb
   xorg-x11-xauth xprop xset xdotool ImageMagick openbox mesa-dri-drivers"
@@ -70,8 +74,8 @@ arch[build]="cmake gcc make pkgconf sdl2 mesa glu libx11 libxrandr libxtst libxf
 arch[pictures]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick"
 arch[windows]="mingw-w64-gcc"
 arch[test]="xorg-server-xvfb xorg-xauth xorg-xwininfo xorg-xdpyinfo xdotool imagemagick
-  xorg-server xf86-video-dummy openbox weston xorg-xwayland wine desktop-file-utils man-db unzip
-  dbus"
+  xorg-server xf86-video-dummy openbox weston xorg-xwayland kwin wine desktop-file-utils man-db
+  unzip dbus"
 arch[package]="dpkg"
 arch[web]="emscripten chromium nodejs npm firefox webkit2gtk-4.1 xorg-server-xvfb xorg-xauth
   xorg-xprop xorg-xset xdotool imagemagick openbox mesa"
@@ -123,8 +127,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -q
+  plain=() lean=()
+  for p in "${missing[@]}"; do
+    case "$bare" in *" $p "*) lean+=("$p") ;; *) plain+=("$p") ;; esac
+  done
   # Through env, as sudo starts its command with an environment of its own.
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  [ ${#plain[@]} -eq 0 ] ||
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${plain[@]}"
+  [ ${#lean[@]} -eq 0 ] ||
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+      "${lean[@]}"
 fi
 
 # The web tests' node modules, exactly as the lock file has them, once for each change of it.

@@ -161,6 +161,10 @@ BOOL SwapBuffers(HDC deviceContext) {
     }
     if (!HideFrameOfOldSize(w) && SdlPartOf(w).scaled && !w->minimised) ShowScaledPicture(w);
     SDL_GL_SwapWindow(SdlPartOf(w).window);
+    if (SdlPartOf(w).firstFrameDue) {
+        SdlPartOf(w).firstFrameDue = false;
+        GivePointerToNewWindow();
+    }
     if (SdlPartOf(w).scaled) RemapScaledViewport(w);
     return TRUE;
 }

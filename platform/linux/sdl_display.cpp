@@ -25,6 +25,9 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -212,6 +215,91 @@ void ReleaseDisplayMode() {
     service.connection = nullptr;
     service.desktopKnown = false;
     service.switched = false;
+}
+
+namespace {
+
+// Errors on the service's connection while a window manager's window is read (it may be gone
+// with the window manager that made it) are ignored, where Xlib's default handler would end
+// the program; errors on any other connection go to the handler that was there before.
+XErrorHandler otherHandler = nullptr;
+
+int IgnoreServiceError(Display *display, XErrorEvent *event) {
+    if (display == service.connection) return 0;
+    return otherHandler ? otherHandler(display, event) : 0;
+}
+
+// A window property of 32-bit items (format 32) or bytes (8): how many items it gave, 0 for
+// none or for a window that is gone; at most 'room' of them copied into 'items'.
+unsigned long ReadProperty(Window window, const char *name, Atom type, int format, void *items,
+                           unsigned long room) {
+    Display *connection = service.connection;
+    XSync(connection, False);
+    otherHandler = XSetErrorHandler(IgnoreServiceError);
+    Atom given = None;
+    int givenFormat = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *value = nullptr;
+    // The length asked for is counted in 32-bit units, whatever the format.
+    const long units = static_cast<long>(format == 32 ? room : (room + 3) / 4);
+    const bool read =
+        XGetWindowProperty(connection, window, XInternAtom(connection, name, False), 0, units,
+                           False, type, &given, &givenFormat, &count, &after, &value) == Success;
+    XSync(connection, False);
+    XSetErrorHandler(otherHandler);
+    if (!read || !value || given != type || givenFormat != format) count = 0;
+    count = count < room ? count : room;
+    // NOTE: Xlib gives items of format 32 as longs, whatever their width on the wire.
+    if (count > 0) std::memcpy(items, value, count * (format == 32 ? sizeof(long) : 1));
+    if (value) XFree(value);
+    return count;
+}
+
+// Whether the window manager that runs is KWin, by the name on its EWMH check window.
+bool UnderKWin() {
+    const Window root = DefaultRootWindow(service.connection);
+    Window check = None;
+    if (ReadProperty(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32, &check, 1) != 1) return false;
+    std::array<char, 16> name{};
+    const Atom utf8 = XInternAtom(service.connection, "UTF8_STRING", False);
+    const unsigned long length = ReadProperty(check, "_NET_WM_NAME", utf8, 8, name.data(), 8);
+    return std::string_view(name.data(), length) == "KWin";
+}
+
+} // namespace
+
+void GivePointerToNewWindow() {
+    // NOTE: KWin gives a window that appears under a pointer standing still no pointer until
+    // the mouse moves, nor so its cursor: over a new window the pointer shows KWin's own
+    // arrow, though the window's cursor is hidden. It hands the pointer on when its windows'
+    // order changes, once the new window has a frame on the screen; so a window of the
+    // layer's, one pixel at the bottom of the desktop and taking no keys, is put up and taken
+    // down again once KWin has it.
+    if (!OpenModeDisplay() || !UnderKWin()) return;
+    Display *connection = service.connection;
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = StructureNotifyMask;
+    const Window stand =
+        XCreateWindow(connection, DefaultRootWindow(connection), 0, 0, 1, 1, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWEventMask, &attributes);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(connection, stand, &hints);
+    const Atom desktop = XInternAtom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    XChangeProperty(connection, stand, XInternAtom(connection, "_NET_WM_WINDOW_TYPE", False),
+                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(&desktop),
+                    1);
+    XMapWindow(connection, stand);
+    XSync(connection, False);
+    // KWin maps it once it manages it; half a second at most.
+    XEvent event;
+    const Uint64 until = SDL_GetTicks64() + 500;
+    while (!XCheckTypedWindowEvent(connection, stand, MapNotify, &event) &&
+           SDL_GetTicks64() < until)
+        SDL_Delay(1);
+    XDestroyWindow(connection, stand);
+    XSync(connection, False);
 }
 
 int ShowCursor(BOOL show) {

@@ -59,7 +59,9 @@
 //                        A size that the primary output has no mode for but can hold is
 //                        emulated: the screen keeps its mode, and a popup shown meanwhile
 //                        covers that output, drawn at its pixels (below).
-//   ShowCursor           the display counter; the cursor shows while it is 0 or more.
+//   ShowCursor           the display counter; the cursor shows while it is 0 or more, over
+//                        a window just shown too, with no move of the mouse (under KWin
+//                        after the window's first frame: GivePointerToNewWindow).
 //   GetDC, ReleaseDC     the window's own device context, the same at every call; releasing
 //                        it keeps it.
 //   ChoosePixelFormat    the least of a fixed list of double- and single-buffered RGBA formats
@@ -147,6 +149,9 @@ struct SdlWindowPart {
     // The minimise or restore being reported to the procedure was the desktop's own, and is
     // made already; the default procedure only tells of it.
     bool madeByDesktop = false;
+    // Shown, and no frame swapped since: the first swap hands it the pointer
+    // (GivePointerToNewWindow).
+    bool firstFrameDue = false;
 };
 
 struct RenderContextRecord {
@@ -228,6 +233,10 @@ void CoverScreen(WindowRecord *window);
 void EmulatedCover(const WindowRecord &window, int &x, int &y, int &width, int &height);
 // A point in Win32's terms (from the primary output's top-left corner) on the X screen.
 void ScreenFromWin32(int &x, int &y);
+// After a window's first frame since it was shown: under KWin, which tells a window that
+// appears under the pointer nothing of it until the mouse moves, the pointer handed to it, so
+// that the cursor shown over it is its own (hidden over the fullscreen picture) at once.
+void GivePointerToNewWindow();
 // At the end: gives the display its mode back if it is still changed, and closes the
 // display-mode service's X connection.
 void ReleaseDisplayMode();

@@ -51,10 +51,11 @@ bool ShowNativeWindow(WindowRecord *window, bool shown) {
     CoverScreen(window);
     SDL_ShowWindow(SdlPartOf(window).window);
     // NOTE: SDL gives a window it made its cursor, hidden or not, only when the pointer enters
-    // it, and some compositors (KWin) tell Xwayland of that only once the mouse moves: until
-    // then the pointer showed over the fullscreen picture. Set again now, it is on every window
-    // of SDL's, this one among them.
+    // it: a window that appears under a pointer standing still had the pointer shown over the
+    // fullscreen picture. Set again now, it is on every window of SDL's, this one among them.
+    // KWin must be made to give the window the pointer as well, once it has a frame.
     SDL_SetCursor(nullptr);
+    SdlPartOf(window).firstFrameDue = true;
     return true;
 }
 

@@ -18,19 +18,33 @@ namespace {
 
 constexpr int skippedExitCode = 77;
 
-// The reasons a result gives for skipping, on one line.
-std::string SkipReason(const ::testing::TestResult &result) {
-    std::string reason;
+// The messages of a result's parts that skipped, or that failed, on one line.
+std::string PartMessages(const ::testing::TestResult &result, bool skipped) {
+    std::string messages;
     for (int i = 0; i < result.total_part_count(); ++i) {
         const ::testing::TestPartResult &part = result.GetTestPartResult(i);
-        if (!part.skipped()) continue;
-        if (!reason.empty()) reason += "; ";
-        reason += part.message();
+        if (skipped ? !part.skipped() : !part.failed()) continue;
+        if (!messages.empty()) messages += "; ";
+        // FAIL()'s message starts with a line of its own that says only that.
+        std::string message = part.message();
+        if (message.starts_with("Failed\n")) message.erase(0, 7);
+        messages += message;
     }
-    for (char &c : reason) {
+    for (char &c : messages) {
         if (c == '\n') c = ' ';
     }
-    return reason.empty() ? "no reason given" : reason;
+    return messages;
+}
+
+// The reasons a result gives for skipping. GoogleTest skips every case, saying nothing, when
+// the whole run's set-up (an environment: the Windows program missing) failed: that failure
+// is the reason.
+std::string SkipReason(const ::testing::TestResult &result) {
+    std::string reason = PartMessages(result, true);
+    if (!reason.empty()) return reason;
+    const ::testing::TestResult &setUp = ::testing::UnitTest::GetInstance()->ad_hoc_test_result();
+    reason = PartMessages(setUp, false);
+    return reason.empty() ? "no reason given" : "the run's set-up failed: " + reason;
 }
 
 // "skipped: Suite.Case (reason)", for every case that skipped; a skip in a whole-run set-up

@@ -17,8 +17,8 @@ class WinePrefixEnvironment : public ::testing::Environment {
     // The Windows program the run needs, which make windows builds.
     explicit WinePrefixEnvironment(std::string program) : program_(std::move(program)) {}
     void SetUp() override {
-        ASSERT_EQ(access(program_.c_str(), R_OK), 0)
-            << program_ << " is not there: make windows builds it";
+        if (access(program_.c_str(), R_OK) != 0)
+            FAIL() << program_ << " is not there: make windows builds it";
         winePrefix = MakeWinePrefix();
         ASSERT_FALSE(winePrefix.empty());
     }
