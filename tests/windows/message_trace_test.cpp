@@ -185,7 +185,9 @@ class ScriptedRun {
             WindowGeometry(display_, window, x, y, width, height);
             return x == 0 && y == 0 && width == 1024 && height == 768;
         }));
-        // The screen's centre is the picture's.
+        // The screen's centre is the picture's. NOTE: Wine may drop a press that comes while
+        // the window it makes is still being activated, so the click waits for the activation.
+        ASSERT_TRUE(Traced("2 WM_ACTIVATE minimised=0"));
         PointerTo(display_, window, 512, 384);
         HoldButton(display_, true);
         ASSERT_TRUE(Traced("2 WM_LBUTTONDOWN 256,192"));
