@@ -32,7 +32,9 @@
 //   (the pointer)        WM_LBUTTONDOWN and WM_LBUTTONUP from SDL's left button, which is
 //                        also a touch screen's finger, and WM_MOUSEMOVE while it is down,
 //                        wParam MK_LBUTTON alone; moves with no button held and the other
-//                        buttons give nothing. A scaled window's points are the picture's.
+//                        buttons give nothing. A scaled window's points are the picture's:
+//                        a press on the bars around it gives nothing, nor its drags and its
+//                        release; a drag begun on the picture goes on at its nearest edge.
 //   (the keyboard)       WM_KEYDOWN and WM_KEYUP by virtual key (sdl_keys.cpp), with Win32's
 //                        repeat count, scan code and transition bits; WM_SYSKEYDOWN and
 //                        WM_SYSKEYUP for Alt combinations, F10 and any key of a minimised window.
@@ -142,6 +144,9 @@ struct SdlWindowPart {
     PictureFit viewport;
     bool viewportSet = false;
     int mappedWidth = 0, mappedHeight = 0;
+    // A press on the bars around a scaled window's picture is held: it, its drags and its
+    // release are not the program's (sdl_message.cpp).
+    bool pressOnBars = false;
     // The minimise or restore being reported to the procedure was the desktop's own, and is
     // made already; the default procedure only tells of it.
     bool madeByDesktop = false;
