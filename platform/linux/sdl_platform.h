@@ -17,7 +17,8 @@
 //                        back the place the window was made at.
 //   CreateWindowExA      class, title, place and outer size, WS_POPUP (no frame),
 //                        WS_THICKFRAME (resizable) and WS_VISIBLE; WM_NCCREATE and WM_CREATE
-//                        during creation, WM_SIZE and WM_MOVE with the first showing. Ignored:
+//                        during creation, WM_SIZE and WM_MOVE with them for a popup and with
+//                        the first showing for an overlapped window, as Win32. Ignored:
 //                        the extended style, the parent, the instance and the parameter; a
 //                        menu counts only for the metrics.
 //   ShowWindow           SW_HIDE hides; every other command shows and activates.
