@@ -43,17 +43,21 @@ TEST_F(DisplayWindowTest, OpeningHandsThePlatformWhatItShould) {
         const DWORD style = fullscreen ? WS_POPUP : WS_OVERLAPPEDWINDOW;
         const DWORD exStyle = fullscreen ? WS_EX_APPWINDOW : WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 
-        // The order, and nothing else between: as in Win32, the window made hidden hears of
-        // its size when it is first shown, once the context is current, and the view is
-        // fitted again after the window has come to the front.
+        // The order, and nothing else between: as in Win32, the overlapped window made hidden
+        // hears of its size when it is first shown, once the context is current, the popup
+        // while it is made, before there is a context; and the view is fitted again after the
+        // window has come to the front.
         std::vector<std::string> expected = {"GetModuleHandleA(NULL)", "RegisterClassA"};
         if (fullscreen)
             expected.insert(expected.end(), {"ChangeDisplaySettingsA", "ShowCursor(FALSE)"});
+        expected.insert(expected.end(), {"AdjustWindowRectEx", "CreateWindowExA"});
+        if (fullscreen) expected.emplace_back("ResizeView(512, 384)");
         expected.insert(expected.end(),
-                        {"AdjustWindowRectEx", "CreateWindowExA", "GetDC", "ChoosePixelFormat",
-                         "SetPixelFormat", "wglCreateContext", "wglMakeCurrent",
-                         "ShowWindow(SW_SHOW)", "ResizeView(512, 384)", "SetForegroundWindow",
-                         "SetFocus", "ResizeView(512, 384)", "SetupRenderState"});
+                        {"GetDC", "ChoosePixelFormat", "SetPixelFormat", "wglCreateContext",
+                         "wglMakeCurrent", "ShowWindow(SW_SHOW)"});
+        if (!fullscreen) expected.emplace_back("ResizeView(512, 384)");
+        expected.insert(expected.end(), {"SetForegroundWindow", "SetFocus", "ResizeView(512, 384)",
+                                         "SetupRenderState"});
         EXPECT_EQ(calls, expected);
 
         EXPECT_EQ(classGiven.style, CS_HREDRAW | CS_VREDRAW | CS_OWNDC);

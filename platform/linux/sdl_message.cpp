@@ -22,15 +22,26 @@ LPARAM SizeParameter(int width, int height) {
     return MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
 }
 
-// A point of a window's SDL window, in the client area's coordinates as lParam packs them.
-LPARAM PointParameter(const WindowRecord *w, int x, int y) {
-    const SdlWindowPart &part = SdlPartOf(w);
+// A pointer message's point, from a window's SDL window to its client area as lParam packs
+// it; false for a message the program is not told of. A scaled window's points are its
+// picture's: a press on the bars around the picture is not the program's, nor are its drags
+// and its release; a drag begun on the picture goes on at its nearest edge when it leaves it.
+bool PointParameter(WindowRecord *w, UINT message, int x, int y, LPARAM &lParam) {
+    SdlWindowPart &part = SdlPartOf(w);
     if (part.scaled) {
         int outputWidth = 0, outputHeight = 0;
         SDL_GetWindowSize(part.window, &outputWidth, &outputHeight);
+        if (message == WM_LBUTTONDOWN)
+            part.pressOnBars =
+                !OnPicture(x, y, w->clientWidth, w->clientHeight, outputWidth, outputHeight);
+        if (part.pressOnBars) {
+            if (message == WM_LBUTTONUP) part.pressOnBars = false;
+            return false;
+        }
         PointInPicture(x, y, w->clientWidth, w->clientHeight, outputWidth, outputHeight, x, y);
     }
-    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    lParam = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+    return true;
 }
 
 // The left button, and a finger: SDL gives a touch as the mouse's left button too (its
@@ -40,8 +51,10 @@ int TranslateMouseButton(const SDL_MouseButtonEvent &button) {
     WindowRecord *w = EventWindow(button.windowID);
     if (!w || button.button != SDL_BUTTON_LEFT) return 0;
     const bool down = button.type == SDL_MOUSEBUTTONDOWN;
-    return Post(w, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
-                PointParameter(w, button.x, button.y));
+    const UINT message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    LPARAM point = 0;
+    if (!PointParameter(w, message, button.x, button.y, point)) return 0;
+    return Post(w, message, down ? MK_LBUTTON : 0, point);
 }
 
 // Moves with the left button (or a finger) down: the drags, the only moves the program acts
@@ -50,7 +63,9 @@ int TranslateMouseButton(const SDL_MouseButtonEvent &button) {
 int TranslateMouseMotion(const SDL_MouseMotionEvent &motion) {
     WindowRecord *w = EventWindow(motion.windowID);
     if (!w || (motion.state & SDL_BUTTON_LMASK) == 0) return 0;
-    return Post(w, WM_MOUSEMOVE, MK_LBUTTON, PointParameter(w, motion.x, motion.y));
+    LPARAM point = 0;
+    if (!PointParameter(w, WM_MOUSEMOVE, motion.x, motion.y, point)) return 0;
+    return Post(w, WM_MOUSEMOVE, MK_LBUTTON, point);
 }
 
 int TranslateKey(const SDL_KeyboardEvent &key) {

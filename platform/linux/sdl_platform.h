@@ -17,7 +17,8 @@
 //                        back the place the window was made at.
 //   CreateWindowExA      class, title, place and outer size, WS_POPUP (no frame),
 //                        WS_THICKFRAME (resizable) and WS_VISIBLE; WM_NCCREATE and WM_CREATE
-//                        during creation, WM_SIZE and WM_MOVE with the first showing. Ignored:
+//                        during creation, WM_SIZE and WM_MOVE with them for a popup and with
+//                        the first showing for an overlapped window, as Win32. Ignored:
 //                        the extended style, the parent, the instance and the parameter; a
 //                        menu counts only for the metrics.
 //   ShowWindow           SW_HIDE hides; every other command shows and activates.
@@ -32,7 +33,9 @@
 //   (the pointer)        WM_LBUTTONDOWN and WM_LBUTTONUP from SDL's left button, which is
 //                        also a touch screen's finger, and WM_MOUSEMOVE while it is down,
 //                        wParam MK_LBUTTON alone; moves with no button held and the other
-//                        buttons give nothing. A scaled window's points are the picture's.
+//                        buttons give nothing. A scaled window's points are the picture's:
+//                        a press on the bars around it gives nothing, nor its drags and its
+//                        release; a drag begun on the picture goes on at its nearest edge.
 //   (the keyboard)       WM_KEYDOWN and WM_KEYUP by virtual key (sdl_keys.cpp), with Win32's
 //                        repeat count, scan code and transition bits; WM_SYSKEYDOWN and
 //                        WM_SYSKEYUP for Alt combinations, F10 and any key of a minimised window.
@@ -146,6 +149,9 @@ struct SdlWindowPart {
     PictureFit viewport;
     bool viewportSet = false;
     int mappedWidth = 0, mappedHeight = 0;
+    // A press on the bars around a scaled window's picture is held: it, its drags and its
+    // release are not the program's (sdl_message.cpp).
+    bool pressOnBars = false;
     // The minimise or restore being reported to the procedure was the desktop's own, and is
     // made already; the default procedure only tells of it.
     bool madeByDesktop = false;

@@ -12,7 +12,8 @@
 //                        shown (page.js), and the GL subset maps the program's viewport onto
 //                        it, so the program still sees its client size. Its title becomes the
 //                        page's title. WM_NCCREATE and WM_CREATE during
-//                        creation, WM_SIZE and WM_MOVE with the first showing. Ignored: the
+//                        creation, WM_SIZE and WM_MOVE with them for a popup and with the
+//                        first showing for an overlapped window, as Win32. Ignored: the
 //                        place, the extended style, the parent, the instance and the parameter.
 //   ShowWindow           SW_HIDE hides the canvas; every other command shows and activates.
 //   SetForegroundWindow, SetFocus  activate and give the keyboard; the page has the keys anyway.

@@ -102,6 +102,24 @@ void TellRestored(WindowRecord *window) {
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
 }
 
+namespace {
+
+// The window's size and place, told once: as it is made for a popup, at its first showing
+// for an overlapped window.
+void TellSizeAndPlace(WindowRecord *w) {
+    w->sizeSent = true;
+    if (w->minimised) {
+        SendToWindow(w, WM_SIZE, SIZE_MINIMIZED, 0);
+    } else {
+        SendToWindow(
+            w, WM_SIZE, SIZE_RESTORED,
+            MAKELPARAM(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
+    }
+    SendToWindow(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->x), static_cast<WORD>(w->y)));
+}
+
+} // namespace
+
 void Fail(const char *call, const char *format, ...) {
     std::array<char, 256> text{};
     const int prefix = std::snprintf(text.data(), text.size(), "%s: ", call);
@@ -192,13 +210,15 @@ HWND CreateWindowExA(DWORD, const char *className, const char *title, DWORD styl
     w->deviceContext.owner = w;
 
     // What Win32 sends during creation: the procedure sees the window before any context
-    // exists, and may refuse it. The size and place come when it is first shown.
+    // exists, and may refuse it. A popup is told its size and place now, still without a
+    // context; an overlapped window when it is first shown.
     if (!SendToWindow(w, WM_NCCREATE, 0, 0) || SendToWindow(w, WM_CREATE, 0, 0) == -1) {
         Fail("CreateWindowExA", "the window procedure refused creation");
         CloseNativeWindow(w);
         *w = WindowRecord{};
         return nullptr;
     }
+    if (style & WS_POPUP) TellSizeAndPlace(w);
     if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
     return w;
 }
@@ -217,20 +237,10 @@ BOOL ShowWindow(HWND window, int command) {
     if (!ShowNativeWindow(w, true)) return wasShown;
     w->shown = true;
     SendToWindow(w, WM_SHOWWINDOW, TRUE, 0);
-    // SW_SHOW activates; the first showing then gives the procedure the size and place, now
-    // that the caller has had the chance to make its context.
+    // SW_SHOW activates; the first showing of an overlapped window then gives the procedure
+    // the size and place, now that the caller has had the chance to make its context.
     ActivateWindow(w);
-    if (!w->sizeSent) {
-        w->sizeSent = true;
-        if (w->minimised) {
-            SendToWindow(w, WM_SIZE, SIZE_MINIMIZED, 0);
-        } else {
-            SendToWindow(
-                w, WM_SIZE, SIZE_RESTORED,
-                MAKELPARAM(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
-        }
-        SendToWindow(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->x), static_cast<WORD>(w->y)));
-    }
+    if (!w->sizeSent) TellSizeAndPlace(w);
     return wasShown;
 }
 

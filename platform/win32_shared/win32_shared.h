@@ -51,7 +51,9 @@ struct WindowRecord {
     int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
     int pixelFormat = 0; // 1-based, 0 until SetPixelFormat
     bool shown = false;
-    bool sizeSent = false; // WM_SIZE and WM_MOVE go with the first showing, as in Win32
+    // WM_SIZE and WM_MOVE have been sent: as Win32 sends them, during creation for a popup,
+    // with the first showing for an overlapped window.
+    bool sizeSent = false;
     bool minimised = false;
     DeviceContextRecord deviceContext;
 };

@@ -291,7 +291,8 @@ TEST_F(SdlMessageTest, TheLeftButtonAndFingersComeAsTheMouseMessagesOnce) {
 
 TEST(OutputPoint, IsTakenIntoTheScaledPicture) {
     // The program's 512 x 384 on outputs of other shapes: bars beside it, above and below it
-    // (a point on them gives the picture's nearest edge).
+    // (a point on them gives the picture's nearest edge, where a drag begun on the picture
+    // goes on; a press there is not the program's, below).
     const struct {
         int outputWidth, outputHeight, x, y, pictureX, pictureY;
     } cases[] = {
@@ -328,6 +329,61 @@ TEST_F(SdlMessageTest, AScaledWindowsPointsAreThePictures) {
                                         MotionEvent(SDL_BUTTON_LMASK, 1023, 767)}),
               (std::vector<Message>{{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 250)},
                                     {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(511, 383)}}));
+    DestroyWindow(popup);
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+}
+
+TEST_F(SdlMessageTest, APressOnTheBarsIsNotTheProgramsNorItsDragAndRelease) {
+    // The popup over the emulated 512 x 384, its drawable made 1280 x 720 as a 16:9 output's:
+    // the picture is 960 x 720 in columns 160 to 1119, bars beside it.
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    mode.dmPelsWidth = 512;
+    mode.dmPelsHeight = 384;
+    mode.dmBitsPerPel = 16;
+    ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    const HWND popup = CreateWindowExA(0, "Recorded", "popup", WS_POPUP, 0, 0, 512, 384, nullptr,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    ShowWindow(popup, SW_SHOW);
+    SDL_Window *drawable = SdlPartOf(LookUpWindow(popup)).window;
+    SDL_SetWindowSize(drawable, 1280, 720);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(drawable, &width, &height);
+    ASSERT_EQ(std::pair(width, height), std::pair(1280, 720));
+    Drain();
+    const auto down = [](int x, int y) {
+        return ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+    };
+    const auto up = [](int x, int y) {
+        return ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+    };
+    const auto drag = [](int x, int y) { return MotionEvent(SDL_BUTTON_LMASK, x, y); };
+    const struct {
+        const char *what;
+        std::vector<SDL_Event> events;
+        std::vector<Message> messages;
+    } cases[] = {
+        {"a click on the left bar, at its last column", {down(159, 360), up(159, 360)}, {}},
+        {"a click on the right bar, at its first column", {down(1120, 10), up(1120, 10)}, {}},
+        {"a press on a bar dragged onto the picture and released there",
+         {down(1200, 360), drag(640, 360), drag(700, 400), up(700, 400)},
+         {}},
+        // The press on the bars is over with its release: the next one is the program's.
+        {"a click on the bars, then one on the picture's edge columns",
+         {down(100, 10), up(100, 10), down(160, 360), up(1119, 360)},
+         {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 192)},
+          {WM_LBUTTONUP, 0, MAKELPARAM(511, 192)}}},
+        // A drag begun on the picture goes on at its nearest edge, to its release.
+        {"a drag from the picture out onto a bar",
+         {down(640, 360), drag(100, 10), up(100, 10)},
+         {{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(256, 192)},
+          {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(0, 5)},
+          {WM_LBUTTONUP, 0, MAKELPARAM(0, 5)}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PointerMessagesOf(popup, c.events), c.messages) << c.what;
     DestroyWindow(popup);
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 }

@@ -109,13 +109,14 @@ TEST_F(SdlWindowTest, FailedCreationNamesTheCallAndLeavesNothingBehind) {
     EXPECT_STREQ(SDL_GetError(), "DestroyWindow: not a window");
 }
 
-TEST_F(SdlWindowTest, FrameMetricsComeOffAgainAndTheFirstShowingSendsTheSize) {
+TEST_F(SdlWindowTest, FrameMetricsComeOffAgainAndTheSizeIsToldOnce) {
     struct Case {
         DWORD style;
         RECT outer;
+        int toldAsMade; // the size told during creation, before any showing
     };
     for (const Case &c :
-         {Case{WS_OVERLAPPEDWINDOW, {-8, -31, 520, 392}}, Case{WS_POPUP, {0, 0, 512, 384}}}) {
+         {Case{WS_OVERLAPPEDWINDOW, {-8, -31, 520, 392}, 0}, Case{WS_POPUP, {0, 0, 512, 384}, 1}}) {
         SCOPED_TRACE(c.style == WS_POPUP ? "popup" : "overlapped");
         ResetLayer();
         seen.clear();
@@ -136,15 +137,16 @@ TEST_F(SdlWindowTest, FrameMetricsComeOffAgainAndTheFirstShowingSendsTheSize) {
         SDL_GetWindowSize(SdlPartOf(w).window, &width, &height);
         EXPECT_EQ(width, 512);
         EXPECT_EQ(height, 384);
-        // As in Win32, a window made hidden hears of its client size when it is first shown,
-        // and only then.
+        // As in Win32, an overlapped window made hidden hears of its client size when it is
+        // first shown, and only then; a popup as it is made, before anything is shown (Wine
+        // does so, and the shell's fullscreen window hears it before it has a context).
         const auto sizes = [] {
             int count = 0;
             for (const Seen &s : seen)
                 count += s.message == WM_SIZE && s.lParam == MAKELPARAM(512, 384);
             return count;
         };
-        EXPECT_EQ(sizes(), 0) << "not during creation";
+        EXPECT_EQ(sizes(), c.toldAsMade) << "during creation";
         ShowWindow(w, SW_SHOW);
         EXPECT_EQ(sizes(), 1);
         ShowWindow(w, SW_SHOW);

@@ -16,6 +16,13 @@ const accepted = [
   { sender: 'Wine', message: 'WM_CLOSE', reason: 'the close box\'s, as above' },
   { sender: 'Wine', message: 'WM_QUIT 0', reason: 'the close box\'s, as above' },
   { sender: 'web', message: 'WM_KEYDOWN Esc', reason: 'the web run\'s end, for the close box' },
+  { sender: 'web', message: 'WM_KEYUP F1', opening: 2, by: 'keyboard',
+    reason: 'the page keeps the keyboard while F1 changes the window, and the program makes ' +
+            'the new one as it takes the press, so the release, given once the new one is ' +
+            'drawn, is the new one\'s, as Windows gives a release to the window with the ' +
+            'focus; the desktop run lets F1 go as soon as the old window has gone, when the ' +
+            'new one has no X focus yet, and the release is lost. The strip gives F1\'s ' +
+            'press and release together, before the change' },
 ];
 
 const [traceDir] = process.argv.slice(2);
@@ -37,11 +44,9 @@ async function ScriptedRun(by) {
       if (/^\d+ WM_/.test(m.text())) lines.push(m.text());
     });
     await page.goto(server.url);
-    // In a frame that may not go fullscreen, so that F1 meets the fallback question, as the
-    // desktop run does on a server without the mode.
-    await page.setContent(`<iframe allow="fullscreen 'none'" src="${server.url}"
-                           width="900" height="700"></iframe>`);
-    const frame = await (await page.waitForSelector('iframe')).contentFrame();
+    // The page itself, which may go fullscreen: F1 gives the fullscreen the desktop run's
+    // emulated mode gives it.
+    const frame = page.mainFrame();
 
     const Traced = (line) => h.WaitFor(`"${line}" in the web trace`, async () => {
       for (let i = seen; i < lines.length; ++i) {
@@ -117,16 +122,28 @@ async function ScriptedRun(by) {
     await Traced('1 WM_ACTIVATE minimised=0');
     await other.close();
 
-    // F1 closes the window at once, so the key is held until the window has gone.
+    // F1 closes the window at once and makes the fullscreen one, so the keyboard's F1 is held
+    // until that is drawn (its release is the new window's, below); the strip gives the press
+    // and the release together.
     await Down('F1');
     if (by === 'strip') await Up('F1');
-    await h.WaitFor('the window gone', () =>
-      frame.evaluate(() => !document.querySelector('#screen canvas')));
-    if (by === 'keyboard') await Up('F1');
     await Traced('1 WM_KEYDOWN F1');
-    await h.WaitForDialog(frame, 'Tovik GL');
-    await h.PressKey(page, 'Enter');
+    await h.WaitFor('the page fullscreen after F1', () =>
+      frame.evaluate(() => document.fullscreenElement?.id === 'screen'));
     await Drawn('Drissa v1.1');
+    if (by === 'keyboard') {
+      await Up('F1');
+      await Traced('2 WM_KEYUP F1');
+    }
+    // A click at the middle of the screen, the picture's (256, 192).
+    const screen = await (await frame.$('#screen canvas:not([hidden])')).boundingBox();
+    await page.mouse.move(screen.x + screen.width / 2, screen.y + screen.height / 2);
+    await page.mouse.down();
+    await Traced('2 WM_LBUTTONDOWN 256,192');
+    await page.mouse.up();
+    await Traced('2 WM_LBUTTONUP 256,192');
+    // In fullscreen the strip shows at a tap on its handle.
+    if (by === 'strip') await (await frame.$('#keys-handle')).click();
     await Press('F2', 2, h.keyHold / 1000);
     await Traced('2 WM_KEYUP F2');
 
@@ -143,10 +160,15 @@ async function ScriptedRun(by) {
 }
 
 const without = (line) => line.slice(line.indexOf(' ') + 1);
-const takeOut = (sender, messages) => {
+// The accepted differences of the run by the keyboard or the strip (each in its opening, if it
+// names one) taken out of one platform's messages, and how many of each were.
+const Applies = (a, by) => !a.by || a.by === by;
+const takeOut = (sender, messages, by) => {
   const taken = accepted.map(() => 0);
   const kept = messages.filter((m) => {
-    const i = accepted.findIndex((a) => a.sender === sender && a.message === without(m));
+    const i = accepted.findIndex((a) => a.sender === sender && a.message === without(m) &&
+                                        Applies(a, by) &&
+                                        (!a.opening || m.startsWith(`${a.opening} `)));
     if (i >= 0) ++taken[i];
     return i < 0;
   });
@@ -177,8 +199,8 @@ for (const by of ['keyboard', 'strip']) {
     continue;
   }
   console.log(`web, by the ${by}:\n  ${lines.join('\n  ')}`);
-  const web = takeOut('web', withoutDeactivationBeforeMinimise(dragsCollapsed(lines)));
-  const desktop = takeOut('Wine', withoutDeactivationBeforeMinimise(wine));
+  const web = takeOut('web', withoutDeactivationBeforeMinimise(dragsCollapsed(lines)), by);
+  const desktop = takeOut('Wine', withoutDeactivationBeforeMinimise(wine), by);
   if (JSON.stringify(web.kept) !== JSON.stringify(desktop.kept)) {
     failed = true;
     console.log(`FAIL  the sequences differ beyond the accepted list, by the ${by}`);
@@ -186,7 +208,7 @@ for (const by of ['keyboard', 'strip']) {
     console.log(`Wine, accepted differences taken out:\n  ${desktop.kept.join('\n  ')}`);
   }
   accepted.forEach((a, i) => {
-    if ((a.sender === 'web' ? web : desktop).taken[i] === 0) {
+    if (Applies(a, by) && (a.sender === 'web' ? web : desktop).taken[i] === 0) {
       failed = true;
       console.log(`FAIL  ${a.message} no longer shows by the ${by}: take it off the list ` +
                   `(${a.reason})`);

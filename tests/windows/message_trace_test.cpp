@@ -40,11 +40,14 @@ struct AcceptedDifference {
 };
 
 // Where the window comes to the front: activated, and, as it opens, brought to the front once
-// more after its first showing has given it its size.
+// more after its first showing (which gives an overlapped window its size; a popup heard it
+// as it was made).
 const std::vector<std::string> activated = {"WM_ACTIVATE minimised=0"};
 const std::vector<std::string> shownAndBroughtToTheFront = {
     "WM_ACTIVATE minimised=0", "WM_SYSCOMMAND SC_SCREENSAVE", "WM_SYSCOMMAND SC_MONITORPOWER",
     "WM_SIZE 512x384 with context"};
+const std::vector<std::string> popupShownAndBroughtToTheFront = {
+    "WM_ACTIVATE minimised=0", "WM_SYSCOMMAND SC_SCREENSAVE", "WM_SYSCOMMAND SC_MONITORPOWER"};
 const std::vector<std::string> screenSaverQuestion = {"WM_SYSCOMMAND SC_SCREENSAVE",
                                                       "WM_SYSCOMMAND SC_MONITORPOWER"};
 
@@ -57,6 +60,9 @@ const AcceptedDifference acceptedDifferences[] = {
     {Sender::Linux, screenSaverQuestion, shownAndBroughtToTheFront, nullptr,
      "asked again, for the same reason, when the opening's SetForegroundWindow brings the "
      "window to the front"},
+    {Sender::Linux, screenSaverQuestion, popupShownAndBroughtToTheFront, nullptr,
+     "asked again, for the same reason, when the opening's SetForegroundWindow brings the "
+     "fullscreen popup to the front"},
     {Sender::Wine,
      {"WM_ACTIVATE minimised=0"},
      {},
@@ -71,21 +77,6 @@ const AcceptedDifference acceptedDifferences[] = {
      "Wine tells the window it is minimised only when it makes it the active window again, "
      "which it does in most runs but not all, so that the shell may draw on while minimised; "
      "the layer always tells it"},
-    // F1's fullscreen: the second opening, a popup.
-    {Sender::Wine,
-     {"WM_SIZE 512x384 before context"},
-     {},
-     "WM_ACTIVATE minimised=0",
-     "Win32 tells a popup its size while creating it, before the shell has its context, and "
-     "an overlapped window at its first showing; the Linux layer (win32_shared/) tells every "
-     "window at its first showing, so the popup hears of it just after its activation",
-     2},
-    {Sender::Linux,
-     {"WM_SIZE 512x384 with context"},
-     {},
-     nullptr,
-     "the same size, told the popup at its first showing (above)",
-     2},
 };
 
 struct Platform {
