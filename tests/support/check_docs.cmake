@@ -167,7 +167,7 @@ if(NOT rows STREQUAL listedRows)
   string(REPLACE "\n" "\n    " shown "${rows}")
   list(APPEND failures "README.md's key table is not docs/keys.txt's keys:${shown}")
 endif()
-file(READ ${SOURCE_DIR}/platform/web/page.js page)
+file(READ ${SOURCE_DIR}/platform/web/web_strip.js page)
 string(FIND "${page}" "stripKeys: [" stripStart)
 string(SUBSTRING "${page}" ${stripStart} -1 strip)
 string(FIND "${strip}" "]]," stripEnd)
@@ -175,11 +175,11 @@ math(EXPR stripEnd "${stripEnd} + 1")
 string(SUBSTRING "${strip}" 0 ${stripEnd} strip)
 string(REGEX MATCHALL "\\[0x[0-9A-Fa-f]+, '[^']*', '[^']*'\\]" buttons "${strip}")
 string(REPLACE ";" "" buttons "${buttons}")
-# The codes' letters compared alike: CMake writes small ones, page.js capitals.
+# The codes' letters compared alike: CMake writes small ones, web_strip.js capitals.
 string(TOLOWER "${buttons}" buttonsCompared)
 string(TOLOWER "${listedButtons}" listedCompared)
 if(NOT buttonsCompared STREQUAL listedCompared)
-  list(APPEND failures "platform/web/page.js's stripKeys are not docs/keys.txt's keys: "
+  list(APPEND failures "platform/web/web_strip.js's stripKeys are not docs/keys.txt's keys: "
        "${buttons}, where the list gives ${listedButtons}")
 endif()
 
