@@ -2,7 +2,7 @@
 // made only when the program asks for the sound (F9 or the strip's F9, a gesture of the
 // user's, as the browsers' autoplay rules ask), a ScriptProcessorNode that asks the module's
 // synthesis for each block, and the page's note when there is no sound. It runs before the
-// module, beside page.js.
+// module, after the page's other scripts (web_page.js and the rest).
 var WebSound = {
   context: null,
   node: null,

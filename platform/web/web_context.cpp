@@ -12,7 +12,7 @@ namespace {
 
 constexpr int onlyFormat = 1;
 
-// The browser gave a lost context back (the page let it, page.js): the GL subset makes what
+// The browser gave a lost context back (the page let it, web_context.js): the GL subset makes what
 // it had there again.
 EM_BOOL ContextRestored(int, const void *, void *userData) {
     const auto *rc = static_cast<const RenderContextRecord *>(userData);

@@ -5,15 +5,35 @@
 
 #include <emscripten/emscripten.h>
 
+#include <array>
+#include <string_view>
+
 namespace {
 
-// The kinds of event the page gathers, each with two numbers, and the flags of a key event:
-// named here only, and given to the page under the same names (NamePageEvents, as WebPage.kind
-// and WebPage.flag). TranslateMessage reads Shift from the keys held (ShiftHeld), not the flag.
-constexpr int keyDownEvent = 1, keyUpEvent = 2, visibilityEvent = 3, leaveEvent = 4,
-              fullscreenEvent = 5, focusEvent = 6, pointerDownEvent = 7, pointerMoveEvent = 8,
-              pointerUpEvent = 9;
-constexpr int repeatFlag = 1, altFlag = 2, shiftFlag = 4;
+// The kinds of event the page gathers, each with two numbers, and the flags of a key event: one
+// table each, a kind numbered by its place and a flag by its bit, read here by name (Kind,
+// Flag: a name missing from its table does not compile) and given to the page under the same names
+// before the start (NamePageEvents, as WebPage.kind and WebPage.flag). The page lists the names it
+// gives (web_page.js); a name that one side has and the other not stops the page at the start,
+// naming it. TranslateMessage reads Shift from the keys held (ShiftHeld), not the flag.
+constexpr std::array<std::string_view, 9> pageEventKinds{"keyDown",     "keyUp",       "visibility",
+                                                         "leave",       "fullscreen",  "focus",
+                                                         "pointerDown", "pointerMove", "pointerUp"};
+constexpr std::array<std::string_view, 3> keyEventFlags{"repeat", "alt", "shift"};
+
+template <std::size_t count>
+consteval int PlaceOf(const std::array<std::string_view, count> &names, std::string_view name) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (names[i] == name) return static_cast<int>(i);
+    }
+    throw "no such name in the page's events";
+}
+consteval int Kind(std::string_view name) {
+    return PlaceOf(pageEventKinds, name) + 1;
+}
+consteval int Flag(std::string_view name) {
+    return 1 << PlaceOf(keyEventFlags, name);
+}
 
 // Keys already down, as the page's repeats and releases say.
 std::array<bool, 256> keysDown{};
@@ -31,11 +51,11 @@ void Key(bool down, int vk, int flags) {
     keysDown[key] = down;
     // Alt, and F10 on its own, are system keys in Win32.
     const bool system =
-        (flags & altFlag) || vk == static_cast<int>(VK_F10) || vk == static_cast<int>(VK_MENU);
+        (flags & Flag("alt")) || vk == static_cast<int>(VK_F10) || vk == static_cast<int>(VK_MENU);
     LPARAM lParam = 1;
-    if (flags & altFlag) lParam |= keyContextBit;
+    if (flags & Flag("alt")) lParam |= keyContextBit;
     if (down) {
-        if ((flags & repeatFlag) || wasDown) lParam |= keyPreviousStateBit;
+        if ((flags & Flag("repeat")) || wasDown) lParam |= keyPreviousStateBit;
         Post(w, system ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), lParam);
     } else {
         lParam |= keyPreviousStateBit | keyTransitionBit;
@@ -49,9 +69,9 @@ void Pointer(int kind, int x, int y) {
     WindowRecord *w = KeyWindow();
     if (!w) return;
     const LPARAM point = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-    if (kind == pointerDownEvent) Post(w, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    if (kind == pointerMoveEvent) Post(w, WM_MOUSEMOVE, MK_LBUTTON, point);
-    if (kind == pointerUpEvent) Post(w, WM_LBUTTONUP, 0, point);
+    if (kind == Kind("pointerDown")) Post(w, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    if (kind == Kind("pointerMove")) Post(w, WM_MOUSEMOVE, MK_LBUTTON, point);
+    if (kind == Kind("pointerUp")) Post(w, WM_LBUTTONUP, 0, point);
 }
 
 void Visibility(bool hidden) {
@@ -64,19 +84,21 @@ void Visibility(bool hidden) {
 
 } // namespace
 
-EM_JS(void, WebNameEvents,
-      (int keyDown, int keyUp, int visibility, int leave, int fullscreen, int focus,
-       int pointerDown, int pointerMove, int pointerUp, int repeat, int alt, int shift),
-      {
-          WebPage.kind = {keyDown, keyUp,       visibility,  leave,    fullscreen,
-                          focus,   pointerDown, pointerMove, pointerUp};
-          WebPage.flag = {repeat, alt, shift};
-      });
+EM_JS(void, WebNameEvent, (const char *group, const char *name, int length, int number),
+      { WebPage.nameEvent(UTF8ToString(group), UTF8ToString(name, length), number); });
+EM_JS(void, WebEventsNamed, (), { WebPage.eventsNamed(); });
 
 void NamePageEvents() {
-    WebNameEvents(keyDownEvent, keyUpEvent, visibilityEvent, leaveEvent, fullscreenEvent,
-                  focusEvent, pointerDownEvent, pointerMoveEvent, pointerUpEvent, repeatFlag,
-                  altFlag, shiftFlag);
+    int kind = 1;
+    for (std::string_view name : pageEventKinds) {
+        WebNameEvent("kind", name.data(), static_cast<int>(name.size()), kind++);
+    }
+    int flag = 1;
+    for (std::string_view name : keyEventFlags) {
+        WebNameEvent("flag", name.data(), static_cast<int>(name.size()), flag);
+        flag <<= 1;
+    }
+    WebEventsNamed();
 }
 
 // Gives the oldest event the page has gathered, false when there is none.
@@ -95,18 +117,18 @@ int TakePageEvents() {
     while (WebTakeEvent(event.data())) {
         ++count;
         switch (event[0]) {
-        case keyDownEvent: Key(true, event[1], event[2]); break;
-        case keyUpEvent: Key(false, event[1], event[2]); break;
-        case visibilityEvent: Visibility(event[1] != 0); break;
-        case pointerDownEvent:
-        case pointerMoveEvent:
-        case pointerUpEvent: Pointer(event[0], event[1], event[2]); break;
-        case leaveEvent:
+        case Kind("keyDown"): Key(true, event[1], event[2]); break;
+        case Kind("keyUp"): Key(false, event[1], event[2]); break;
+        case Kind("visibility"): Visibility(event[1] != 0); break;
+        case Kind("pointerDown"):
+        case Kind("pointerMove"):
+        case Kind("pointerUp"): Pointer(event[0], event[1], event[2]); break;
+        case Kind("leave"):
             for (auto &w : records.windows) {
                 if (w.used) SendToWindow(&w, WM_CLOSE, 0, 0);
             }
             break;
-        case focusEvent:
+        case Kind("focus"):
             // A minimised window has lost the focus to its minimising and stays the active one.
             for (auto &w : records.windows) {
                 if (!w.used || w.minimised || !w.shown) continue;
@@ -117,7 +139,7 @@ int TakePageEvents() {
                 }
             }
             break;
-        case fullscreenEvent:
+        case Kind("fullscreen"):
             // The browser left fullscreen by itself (or the user did): the program goes on in
             // the page, and gives no mode back at its end.
             if (event[1] == 0) layer.fullscreen = false;

@@ -9,7 +9,7 @@
 //   AdjustWindowRectEx   the desktop layer's fixed frame metrics, so that sizes come out alike.
 //   CreateWindowExA      a canvas of the client size in CSS pixels in the page's screen element
 //                        (#screen); its buffer follows the device pixels of the picture as
-//                        shown (page.js), and the GL subset maps the program's viewport onto
+//                        shown (web_window.js), and the GL subset maps the program's viewport onto
 //                        it, so the program still sees its client size. Its title becomes the
 //                        page's title. WM_NCCREATE and WM_CREATE during
 //                        creation, WM_SIZE and WM_MOVE with them for a popup and with the
@@ -65,11 +65,14 @@
 //   web_message.cpp  the page's events as window messages, and taking them
 //   web_msgbox.cpp   modal message boxes, as dialogs in the page
 //   web_main.cpp     the process entry, which starts the page's listeners and calls WinMain
+// The page's side: a script beside each of the last six, of the same name (web_message.js for
+// web_message.cpp and so on), after web_page.js, the state they share; web_strip.js, the strip
+// of the program's keys, is the page's own.
 // Beside the subset, web_audio.cpp (with web_audio.js) is the sound's way out
 // (sound/sound_output.h): Web Audio, made only when F9 asks.
 // Two of Linux's have no counterpart here: the page maps KeyboardEvent.code to virtual keys
-// itself (page.js), where Linux has sdl_keys.cpp; and each load of the page is a fresh module,
-// so there is no start-up or reset beyond the entry (Linux's sdl_init.cpp).
+// itself (web_message.js), where Linux has sdl_keys.cpp; and each load of the page is a fresh
+// module, so there is no start-up or reset beyond the entry (Linux's sdl_init.cpp).
 // What this layer shares with Linux's (the records, the tables of classes and windows, the
 // message queue, classes, the records and messages of windows, what keys type, activation and
 // the default procedure) is in platform/win32_shared/win32_shared.h.

@@ -9,6 +9,8 @@
 #   - each message the shell's window procedure handles is named in each layer's main header and
 #     recorded by the trace build (tests/support/message_trace.cpp);
 #   - README.md's key table and the web page's strip are the keys of docs/keys.txt;
+#   - the web page's event kinds and key flags are the same names in web_message.cpp as in
+#     web_page.js;
 #   - the tests' reset of the program's state (tests/support/program_state.h) leaves out no
 #     global of shell.h, render.h or surface.h.
 #   cmake -DSOURCE_DIR=... -P check_docs.cmake
@@ -167,7 +169,7 @@ if(NOT rows STREQUAL listedRows)
   string(REPLACE "\n" "\n    " shown "${rows}")
   list(APPEND failures "README.md's key table is not docs/keys.txt's keys:${shown}")
 endif()
-file(READ ${SOURCE_DIR}/platform/web/page.js page)
+file(READ ${SOURCE_DIR}/platform/web/web_strip.js page)
 string(FIND "${page}" "stripKeys: [" stripStart)
 string(SUBSTRING "${page}" ${stripStart} -1 strip)
 string(FIND "${strip}" "]]," stripEnd)
@@ -175,13 +177,48 @@ math(EXPR stripEnd "${stripEnd} + 1")
 string(SUBSTRING "${strip}" 0 ${stripEnd} strip)
 string(REGEX MATCHALL "\\[0x[0-9A-Fa-f]+, '[^']*', '[^']*'\\]" buttons "${strip}")
 string(REPLACE ";" "" buttons "${buttons}")
-# The codes' letters compared alike: CMake writes small ones, page.js capitals.
+# The codes' letters compared alike: CMake writes small ones, web_strip.js capitals.
 string(TOLOWER "${buttons}" buttonsCompared)
 string(TOLOWER "${listedButtons}" listedCompared)
 if(NOT buttonsCompared STREQUAL listedCompared)
-  list(APPEND failures "platform/web/page.js's stripKeys are not docs/keys.txt's keys: "
+  list(APPEND failures "platform/web/web_strip.js's stripKeys are not docs/keys.txt's keys: "
        "${buttons}, where the list gives ${listedButtons}")
 endif()
+
+# The page's event kinds and key flags are the same names on both sides of the web layer: the
+# tables of platform/web/web_message.cpp and WebPage.kind and WebPage.flag in web_page.js (the
+# page checks them as well, at its start).
+file(READ ${SOURCE_DIR}/platform/web/web_message.cpp pageEvents)
+file(READ ${SOURCE_DIR}/platform/web/web_page.js pageState)
+foreach(group "kind:pageEventKinds" "flag:keyEventFlags")
+  string(REPLACE ":" ";" group "${group}")
+  list(GET group 0 onPage)
+  list(GET group 1 inLayer)
+  string(REGEX MATCH " ${inLayer}{[^}]*}" layerNames "${pageEvents}")
+  string(REGEX MATCHALL "\"[A-Za-z]+\"" layerNames "${layerNames}")
+  string(REPLACE "\"" "" layerNames "${layerNames}")
+  string(REGEX MATCH "\n  ${onPage}: {[^}]*}" pageNames "${pageState}")
+  string(REGEX MATCHALL "[A-Za-z]+: null" pageNames "${pageNames}")
+  string(REPLACE ": null" "" pageNames "${pageNames}")
+  if(NOT layerNames OR NOT pageNames)
+    list(APPEND failures "no ${inLayer} in platform/web/web_message.cpp or no WebPage.${onPage} "
+         "in platform/web/web_page.js")
+  endif()
+  foreach(name IN LISTS layerNames)
+    list(FIND pageNames ${name} at)
+    if(at LESS 0)
+      list(APPEND failures "platform/web/web_page.js's WebPage.${onPage} has no ${name}, which "
+           "web_message.cpp's ${inLayer} names")
+    endif()
+  endforeach()
+  foreach(name IN LISTS pageNames)
+    list(FIND layerNames ${name} at)
+    if(at LESS 0)
+      list(APPEND failures "platform/web/web_message.cpp's ${inLayer} has no ${name}, which "
+           "web_page.js's WebPage.${onPage} names")
+    endif()
+  endforeach()
+endforeach()
 
 # The tests' reset of the program's state (tests/support/program_state.h, with StillModel in
 # rain.h) assigns every global that the shell, the renderer and the model declare for each

@@ -16,9 +16,9 @@ export default [
                  GL: 'readonly' },
     },
   },
-  // The page's side of the web layer: a classic script linked before the module
-  // (--pre-js), declaring the globals WebPage and WebSound and reaching emscripten's GL, and
-  // (web_audio.js) the module's exports and its heap.
+  // The page's side of the web layer: classic scripts linked before the module (--pre-js),
+  // declaring the globals WebPage (web_page.js) and WebSound (web_audio.js) and reaching
+  // emscripten's GL, and (web_audio.js) the module's exports and its heap.
   {
     files: ['platform/web/*.js'],
     languageOptions: {
@@ -26,6 +26,12 @@ export default [
       sourceType: 'script',
       globals: { ...globals.browser, GL: 'readonly', Module: 'readonly', HEAPF32: 'readonly' },
     },
+  },
+  // The services' scripts, each adding its part to the WebPage that web_page.js declares.
+  {
+    files: ['platform/web/web_*.js'],
+    ignores: ['platform/web/web_page.js'],
+    languageOptions: { globals: { WebPage: 'readonly' } },
   },
   // The page's service worker, a classic script of its own.
   {
