@@ -107,10 +107,7 @@ TEST_P(EmulatedFullscreen, YesFillsTheScreenAndKeysAndF1Work) {
 
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
-    int width = 0, height = 0;
-    ScreenSize(display, width, height);
-    EXPECT_EQ(width, s.width);
-    EXPECT_EQ(height, s.height);
+    EXPECT_TRUE(ScreenAsGiven(display, s));
 }
 
 TEST_P(EmulatedFullscreen, MinimisedAndRestoredStaysFullscreen) {

@@ -116,6 +116,16 @@ inline bool Unlike(unsigned a, unsigned b) {
     return false;
 }
 
+// Whether the screen is still the size the test's server was given it: an emulated fullscreen
+// leaves the mode as it was.
+inline ::testing::AssertionResult ScreenAsGiven(Display *display, const Screen &s) {
+    int width = 0, height = 0;
+    ScreenSize(display, width, height);
+    if (width == s.width && height == s.height) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen " << width << " x " << height << ", given "
+                                         << s.width << " x " << s.height;
+}
+
 // The picture's place on the screen, cut out of it, and how many of its pixels are unlike
 // the same frame drawn (a frame file) in a window of the picture's size.
 inline Picture PictureShown(const Picture &p, const Screen &s,

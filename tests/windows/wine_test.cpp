@@ -234,10 +234,7 @@ TEST_P(WineEmulatedFullscreen, YesFillsTheScreenWithNoModeChange) {
 
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
-    int width = 0, height = 0;
-    ScreenSize(display, width, height);
-    EXPECT_EQ(width, s.width);
-    EXPECT_EQ(height, s.height);
+    EXPECT_TRUE(emulated::ScreenAsGiven(display, s));
     // The program's calls of ChangeDisplaySettingsA all stayed in the layer: none reached Wine.
     std::string calls;
     for (const DisplayChange &change : DisplayChanges(ErrorText(program)))
