@@ -107,10 +107,7 @@ TEST_P(EmulatedFullscreen, YesFillsTheScreenAndKeysAndF1Work) {
 
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
-    int width = 0, height = 0;
-    ScreenSize(display, width, height);
-    EXPECT_EQ(width, s.width);
-    EXPECT_EQ(height, s.height);
+    EXPECT_TRUE(ScreenAsGiven(display, s));
 }
 
 TEST_P(EmulatedFullscreen, MinimisedAndRestoredStaysFullscreen) {
@@ -153,14 +150,7 @@ class EmulatedFrames : public DesktopTest, public ::testing::WithParamInterface<
         if (held) launch.environment.push_back({"RAINFIELD_FRAMES_HOLD", "1"});
         ForgetProgram(program);
         program = StartProgram(launch);
-        for (int k = 0; held && k < 4; ++k) {
-            const std::string name = std::string(dir) + "/held-" + std::to_string(k);
-            EXPECT_TRUE(WaitFor("frame " + std::to_string(k) + " held on the screen", 4 * patience,
-                                [&] { return std::filesystem::exists(name); }));
-            const Window window = WaitForWindow(display, "Purlen 1.2", patience);
-            held->push_back(Capture(display, window));
-            std::ofstream(std::string(dir) + "/release-" + std::to_string(k));
-        }
+        if (held) CaptureHeldFrames(display, dir, *held);
         EXPECT_EQ(WaitForExit(program, 4 * patience), 0) << ErrorText(program);
         return dir;
     }
@@ -190,15 +180,8 @@ TEST_P(EmulatedFrames, AreDrawnAtTheOutputsPixels) {
         EXPECT_EQ(LitOutside(p, s), 0) << "black bars";
 
         // On the screen: the frame as drawn in the window of the picture's size, in its place.
-        Picture picture{pw, ph, std::vector<unsigned>(size_t(pw) * ph)};
         int unlike = 0;
-        for (int y = 0; y < ph; ++y) {
-            for (int x = 0; x < pw; ++x) {
-                const unsigned v = p.pixels[static_cast<size_t>(s.y + y) * p.width + s.x + x];
-                picture.pixels[static_cast<size_t>(y) * pw + x] = v;
-                unlike += Unlike(v, FramePixel(drawn, pw, ph, x, y));
-            }
-        }
+        const Picture picture = PictureShown(p, s, drawn, unlike);
         // Read back by the program: its 512 x 384 pixels, each the screen's under its centre,
         // counted from the bottom as GL counts.
         int unlikeBack = 0;

@@ -6,6 +6,7 @@
 // window.
 #include "support/desktop.h"
 #include "support/kwin.h"
+#include "support/nested_session_test.h"
 #include "support/program.h"
 #include "support/wait.h"
 
@@ -32,20 +33,10 @@ void PrintTo(const Answer &answer, std::ostream *out) {
     *out << answer.name;
 }
 
-class KWinSessionTest : public ::testing::TestWithParam<Answer> {
+class KWinSessionTest : public NestedSessionTest<KWinSession, ::testing::TestWithParam<Answer>> {
   protected:
     void SetUp() override {
-        std::string reason;
-        session = StartKWin(reason);
-        if (session.xDisplay.empty()) SKIP_UNLESS_CI("KWin could not start here: " + reason);
-        xwayland = XOpenDisplay(session.xDisplay.c_str());
-        ASSERT_NE(xwayland, nullptr) << "no connection to Xwayland at " << session.xDisplay;
-    }
-    void TearDown() override {
-        ForgetProgram(program);
-        if (xwayland) XCloseDisplay(xwayland);
-        xwayland = nullptr;
-        StopKWin(session);
+        JoinSession("KWin", [](std::string &reason) { return StartKWin(reason); });
     }
     // The point of the box's Yes button on the screen: the first of its buttons, the leftmost
     // pixels in the box's lower half that are not the box's own colour.
@@ -104,10 +95,6 @@ class KWinSessionTest : public ::testing::TestWithParam<Answer> {
                            return std::chrono::duration<double>(now - since).count() >= steady;
                        });
     }
-
-    KWinSession session;
-    Display *xwayland = nullptr;
-    Program program;
 };
 
 TEST_P(KWinSessionTest, YesHidesThePointerAtOnceAndF1ShowsIt) {
@@ -129,7 +116,7 @@ TEST_P(KWinSessionTest, YesHidesThePointerAtOnceAndF1ShowsIt) {
     if (GetParam().byMouse) {
         ClickMouse(session);
     } else {
-        PressKWinKey(session, "Return");
+        PressSessionKey(session, "Return");
     }
     ASSERT_TRUE(WaitUntilGone(xwayland, box, patience));
     Window window = Focused("Purlen 1.2");
@@ -138,20 +125,20 @@ TEST_P(KWinSessionTest, YesHidesThePointerAtOnceAndF1ShowsIt) {
     EXPECT_TRUE(CursorSeen(true));
 
     // F1: the window, and the cursor with it; F1 again: fullscreen, the cursor hidden again.
-    PressKWinKey(session, "F1");
+    PressSessionKey(session, "F1");
     ASSERT_TRUE(WaitUntilGone(xwayland, window, patience));
     window = Focused("Drissa v1.1");
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(IsSized(xwayland, window, 512, 384));
     EXPECT_TRUE(CursorSeen(false));
-    PressKWinKey(session, "F1");
+    PressSessionKey(session, "F1");
     ASSERT_TRUE(WaitUntilGone(xwayland, window, patience));
     window = Focused("Drissa v1.1");
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(IsSized(xwayland, window, 1024, 768));
     EXPECT_TRUE(CursorSeen(true));
 
-    PressKWinKey(session, "Escape");
+    PressSessionKey(session, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
 }
 

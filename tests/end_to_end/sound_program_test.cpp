@@ -5,6 +5,7 @@
 #include "support/command.h"
 #include "support/desktop_fixture.h"
 #include "support/onsets.h"
+#include "support/sound_heard.h"
 #include "support/wait.h"
 #include "support/xserver.h"
 
@@ -45,14 +46,6 @@ bool HoldsOpen(pid_t pid, const std::string &path) {
     }
     closedir(fds);
     return open;
-}
-
-std::vector<float> SoundIn(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> sound(bytes.size() / sizeof(float));
-    std::memcpy(sound.data(), bytes.data(), sound.size() * sizeof(float));
-    return sound;
 }
 
 struct HandedSplash {
@@ -129,7 +122,7 @@ TEST_F(SoundProgramTest, F9PlaysEachSplashWhereItLandedAndF9AgainStopsIt) {
     // Each splash has its onset in the sound, by frame of sound (the disk driver runs faster
     // than the clock, so wall time would not tell): at the frame it was handed over for, one
     // block on from the sound rendered by the frame it landed in.
-    const std::vector<float> heard = SoundIn(sound);
+    const std::vector<float> heard = FloatSoundIn(sound);
     const std::vector<std::int64_t> onsets = FindOnsets(heard);
     const std::vector<HandedSplash> handed = SplashesIn(splashes);
     const auto heardFrames = static_cast<std::int64_t>(heard.size() / soundChannels);
@@ -173,7 +166,7 @@ TEST_F(SoundProgramTest, F9PlaysEachSplashWhereItLandedAndF9AgainStopsIt) {
 
 // The energy of frames [from, to) of the sound written so far.
 double EnergyOf(const std::string &path, std::int64_t from, std::int64_t to) {
-    const std::vector<float> sound = SoundIn(path);
+    const std::vector<float> sound = FloatSoundIn(path);
     double energy = 0.0;
     for (std::int64_t i = from * soundChannels;
          i < to * soundChannels && i < static_cast<std::int64_t>(sound.size()); ++i)
@@ -244,25 +237,8 @@ TEST_P(SoundProgramWithout, ItRunsOnSilentAndSaysSoOnce) {
     const Window window = StartWindowed(
         {.environment = {{"SDL_AUDIODRIVER", c.driver}, {"SDL_DISKAUDIOFILE", c.file}}});
     ASSERT_NE(window, 0u);
-    const auto saysSo = [&] {
-        int said = 0;
-        for (const std::string &line : LinesOf(ErrorText(program)))
-            said += line.rfind("rainfield: no sound, running on silent (", 0) == 0;
-        return said;
-    };
-    PressKey(display, window, "F9");
-    EXPECT_TRUE(
-        WaitFor("the program to say it has no sound", patience, [&] { return saysSo() == 1; }));
     // It runs on: frames are still drawn, and the key asks again without a word more.
-    const Picture before = Capture(display, window);
-    EXPECT_TRUE(WaitFor("the picture to move", patience,
-                        [&] { return Capture(display, window).pixels != before.pixels; }));
-    PressKey(display, window, "F9");
-    PressKey(display, window, "F9");
-    const Picture later = Capture(display, window);
-    EXPECT_TRUE(WaitFor("the picture to move after F9 again", patience,
-                        [&] { return Capture(display, window).pixels != later.pixels; }));
-    EXPECT_EQ(saysSo(), 1) << ErrorText(program);
+    ExpectF9RunsOnSilent(display, window, program, 2);
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
     EXPECT_EQ(BoxesShown(program).size(), 1u) << "no box but the start's";

@@ -6,6 +6,7 @@
 // SDL_VIDEODRIVER asks for.
 #include "support/command.h"
 #include "support/desktop.h"
+#include "support/nested_session_test.h"
 #include "support/program.h"
 #include "support/wait.h"
 #include "support/weston.h"
@@ -23,21 +24,12 @@
 
 namespace {
 
-class WaylandSession : public ::testing::Test {
+class WaylandSession : public NestedSessionTest<WestonSession> {
   protected:
     void SetUp() override {
-        std::string reason;
-        session = StartWeston(reason, outputWidth, outputHeight);
-        if (session.xDisplay.empty()) SKIP_UNLESS_CI("weston could not start here: " + reason);
-        // The first X11 client has weston start Xwayland.
-        xwayland = XOpenDisplay(session.xDisplay.c_str());
-        ASSERT_NE(xwayland, nullptr) << "no connection to Xwayland at " << session.xDisplay;
-    }
-    void TearDown() override {
-        ForgetProgram(program);
-        if (xwayland) XCloseDisplay(xwayland);
-        xwayland = nullptr;
-        StopWeston(session);
+        JoinSession("weston", [this](std::string &reason) {
+            return StartWeston(reason, outputWidth, outputHeight);
+        });
     }
     // The program as the desktop starts it: Xwayland's display, and the Wayland session's own
     // socket, through which SDL could reach weston directly.
@@ -109,9 +101,6 @@ class WaylandSession : public ::testing::Test {
     }
 
     int outputWidth = 1024, outputHeight = 768; // weston's output, and so Xwayland's screen
-    WestonSession session;
-    Display *xwayland = nullptr;
-    Program program;
 };
 
 TEST_F(WaylandSession, NoGivesAWindowThatDrawsAndTakesItsKeys) {

@@ -1,13 +1,17 @@
 // What a test measures of an emulated fullscreen's picture, on Linux and under Wine alike: a
 // screen with the place of the picture on it, the bars' lit pixels, how sharp the picture's
-// edges are and how thick its drop lines; and the frames build's frames it is held to.
+// edges are and how thick its drop lines; and the frames build's frames it is held to, and
+// the frames it holds on the screen for the test to capture.
 #pragma once
 
+#include "desktop.h"
 #include "picture.h"
+#include "wait.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -110,6 +114,48 @@ inline bool Unlike(unsigned a, unsigned b) {
                      static_cast<int>((b >> shift) & 0xFF)) > 1)
             return true;
     return false;
+}
+
+// Whether the screen is still the size the test's server was given it: an emulated fullscreen
+// leaves the mode as it was.
+inline ::testing::AssertionResult ScreenAsGiven(Display *display, const Screen &s) {
+    int width = 0, height = 0;
+    ScreenSize(display, width, height);
+    if (width == s.width && height == s.height) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen " << width << " x " << height << ", given "
+                                         << s.width << " x " << s.height;
+}
+
+// The picture's place on the screen, cut out of it, and how many of its pixels are unlike
+// the same frame drawn (a frame file) in a window of the picture's size.
+inline Picture PictureShown(const Picture &p, const Screen &s,
+                            const std::vector<unsigned char> &drawn, int &unlike) {
+    const int pw = s.pictureWidth, ph = s.pictureHeight;
+    Picture picture{pw, ph, std::vector<unsigned>(static_cast<size_t>(pw) * ph)};
+    unlike = 0;
+    for (int y = 0; y < ph; ++y) {
+        for (int x = 0; x < pw; ++x) {
+            const unsigned v = p.pixels[static_cast<size_t>(s.y + y) * p.width + s.x + x];
+            picture.pixels[static_cast<size_t>(y) * pw + x] = v;
+            unlike += Unlike(v, FramePixel(drawn, pw, ph, x, y));
+        }
+    }
+    return picture;
+}
+
+// The frames build, held, keeps each of its four frames on the screen until the test has
+// captured it: waits for each to be held (a file held-K in its directory), captures the
+// window and lets the program go on (release-K).
+inline void CaptureHeldFrames(Display *display, const std::string &dir,
+                              std::vector<Picture> &held) {
+    for (int k = 0; k < 4; ++k) {
+        const std::string name = dir + "/held-" + std::to_string(k);
+        EXPECT_TRUE(WaitFor("frame " + std::to_string(k) + " held on the screen", 4 * patience,
+                            [&] { return std::filesystem::exists(name); }));
+        const Window window = WaitForWindow(display, "Purlen 1.2", patience);
+        held.push_back(Capture(display, window));
+        std::ofstream(dir + "/release-" + std::to_string(k));
+    }
 }
 
 } // namespace emulated

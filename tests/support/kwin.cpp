@@ -10,32 +10,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr double startPatience = 30.0;
-
-// KWin's output window: the one top-level window shown on the outer screen.
-Window OutputWindow(Display *screen) {
-    Window root = 0, parent = 0, *children = nullptr, found = 0;
-    unsigned count = 0;
-    if (!XQueryTree(screen, DefaultRootWindow(screen), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(screen, children[i], &attributes) &&
-            attributes.map_state == IsViewable)
-            found = children[i];
-    }
-    if (children) XFree(children);
-    return found;
-}
 
 // The program's path as the shell finds it on PATH; empty if it is not there.
 std::string SearchPath(const std::string &name) {
@@ -50,10 +31,6 @@ std::string SearchPath(const std::string &name) {
     return {};
 }
 
-int IgnoreErrors(Display *, XErrorEvent *) {
-    return 0;
-}
-
 } // namespace
 
 KWinSession StartKWin(std::string &reason, int width, int height) {
@@ -63,18 +40,10 @@ KWinSession StartKWin(std::string &reason, int width, int height) {
         reason = "no kwin_wayland (kwin-wayland)";
         return session;
     }
-    session.outer = StartXvfb(std::to_string(width) + "x" + std::to_string(height) + "x24");
-    if (session.outer.display.empty()) {
-        reason = "the outer Xvfb could not start";
-        return session;
-    }
-    char directory[] = "/tmp/rainfield-kwin-XXXXXX";
-    if (!mkdtemp(directory)) {
-        reason = "no runtime directory";
+    if (!StartOuterScreen(session, "kwin", width, height, reason)) {
         StopKWin(session);
         return session;
     }
-    session.runtimeDirectory = directory;
     const std::string runtime = session.runtimeDirectory;
     // NOTE: Debian's kwin_wayland carries a file capability (cap_sys_resource, for its
     // scheduling); where a process may not gain it (a container's bounding set), exec refuses
@@ -117,70 +86,22 @@ KWinSession StartKWin(std::string &reason, int width, int height) {
         StopKWin(session);
         return session;
     }
-    bool ended = false;
-    PollUntil(startPatience, [&] {
-        ended = waitpid(session.pid, nullptr, WNOHANG) == session.pid;
-        if (ended) return true;
-        const std::string text = FileText(told);
-        if (text.size() > 1 && text[0] == ':') session.xDisplay = text.substr(0, text.find('\n'));
-        return !session.xDisplay.empty();
-    });
-    if (ended) session.pid = -1;
-    if (session.xDisplay.empty()) {
-        reason = ended ? "KWin ended at start: " + FileText(log)
-                       : "KWin started no Xwayland in " + std::to_string(startPatience) + " s";
+    if (!WaitForXwayland(
+            session, "KWin", log,
+            [&] {
+                const std::string text = FileText(told);
+                return text.size() > 1 && text[0] == ':' ? text.substr(0, text.find('\n'))
+                                                         : std::string{};
+            },
+            reason) ||
+        !TakeOutput(session, "KWin", reason))
         StopKWin(session);
-        return session;
-    }
-    XSetErrorHandler(IgnoreErrors);
-    session.screen = XOpenDisplay(outerDisplay.c_str());
-    if (session.screen) {
-        PollUntil(startPatience,
-                  [&] { return (session.output = OutputWindow(session.screen)) != 0; });
-    }
-    if (!session.output) {
-        reason = "KWin showed no output window";
-        StopKWin(session);
-        return session;
-    }
-    // No window manager runs on the outer screen: the keyboard is given to KWin's window
-    // once, here.
-    XSetInputFocus(session.screen, session.output, RevertToPointerRoot, CurrentTime);
-    XSync(session.screen, False);
     return session;
 }
 
 void StopKWin(KWinSession &session) {
-    if (session.screen) XCloseDisplay(session.screen);
-    session.screen = nullptr;
-    session.output = 0;
-    if (session.pid > 0) {
-        // The bus, KWin, Xwayland and the program KWin started are all in its process group.
-        kill(-session.pid, SIGTERM);
-        if (!PollUntil(10, [&] { return waitpid(session.pid, nullptr, WNOHANG) == session.pid; })) {
-            kill(-session.pid, SIGKILL);
-            waitpid(session.pid, nullptr, 0);
-        }
-        kill(-session.pid, SIGKILL);
-        session.pid = -1;
-    }
-    session.xDisplay.clear();
-    StopXServer(session.outer);
-    if (!session.runtimeDirectory.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(session.runtimeDirectory, ignored);
-        session.runtimeDirectory.clear();
-    }
-}
-
-void PressKWinKey(KWinSession &session, const char *keyName) {
-    Display *screen = session.screen;
-    const KeyCode code = XKeysymToKeycode(screen, XStringToKeysym(keyName));
-    XTestFakeKeyEvent(screen, code, True, 0);
-    XSync(screen, False);
-    Pause(keyHoldSeconds);
-    XTestFakeKeyEvent(screen, code, False, 0);
-    XSync(screen, False);
+    // The bus, KWin, Xwayland and the program KWin started are all in its process group.
+    StopNestedSession(session);
 }
 
 void MouseTo(KWinSession &session, int x, int y) {

@@ -6,22 +6,16 @@
 // devices at all.)
 #pragma once
 
+#include "nested_session.h"
 #include "picture.h"
-#include "xserver.h"
 
 #include <string>
-#include <sys/types.h>
 
 struct _XDisplay;
 
-struct WestonSession {
-    XServer outer;                // the screen weston's output is a window on
-    pid_t pid = -1;               // weston
-    std::string runtimeDirectory; // its private XDG_RUNTIME_DIR (mode 0700), removed at the end
-    std::string log;              // its log, in that directory
-    std::string xDisplay;         // ":N": Xwayland's display, as weston's log names it
-    _XDisplay *screen = nullptr;  // the test's connection to the outer Xvfb
-    unsigned long output = 0;     // weston's output window there
+// Its keys and its focus are a nested session's (support/nested_session.h).
+struct WestonSession : NestedSession {
+    std::string log; // weston's log, in the runtime directory; it names Xwayland's display
 };
 
 // Starts the outer Xvfb and weston in it, its output (and so Xwayland's screen) of the given
@@ -30,12 +24,5 @@ struct WestonSession {
 WestonSession StartWeston(std::string &reason, int width = 1024, int height = 768);
 // Ends weston and the outer Xvfb, and removes the runtime directory.
 void StopWeston(WestonSession &session);
-// Presses and releases the key on the machine's keyboard (held keyHoldSeconds): into weston's
-// output, where weston gives it to the window it has made active. And presses or releases it
-// alone.
-void PressSessionKey(WestonSession &session, const char *keyName);
-void HoldSessionKey(WestonSession &session, const char *keyName, bool down);
-// Waits until weston has made the window (on Xwayland's display) the one with the keyboard.
-bool WaitForSessionFocus(_XDisplay *xwayland, unsigned long window, double seconds);
 // What the user sees of the window (on Xwayland's display): its area of the outer screen.
 Picture SeenPicture(WestonSession &session, _XDisplay *xwayland, unsigned long window);

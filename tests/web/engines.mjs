@@ -165,3 +165,29 @@ const chromium = {
 };
 
 export const engines = { firefox, webkit, chromium };
+
+// A test's main: runs its cases (those whose engines name the engine, or that name none) in
+// the engine its command line names, `node TEST.mjs ENGINE PAGE_DIR [CASE-SUBSTRING]`, each in
+// a browser of its own on an X server of its own, on the page served afresh. A case's run is
+// given (page, display, engineName, server, pageDir).
+export async function RunEngineCases(testName, cases) {
+  const [engineName, pageDir, filter = ''] = process.argv.slice(2);
+  const engine = engines[engineName];
+  if (!engine) {
+    console.error(`usage: node ${testName}.mjs ${Object.keys(engines).join('|')} PAGE_DIR [CASE]`);
+    process.exit(2);
+  }
+  h.NameSkips(`${testName}_${engineName}`);
+  h.NeedsPage(pageDir);
+  await engine.Needs();
+  await h.ServeAndRunCases(pageDir, cases.filter((c) => !c.engines ||
+                                                 c.engines.includes(engineName)), filter,
+  async () => {
+    const display = await h.StartXServer('1024x768');
+    const { page, close } = await engine.Launch(display);
+    return { browser: page, close: async () => { await close(); display.stop(); }, display };
+  }, async (c, page, { display }, server) => {
+    await page.goto(server.url);
+    await c.run(page, display, engineName, server, pageDir);
+  });
+}

@@ -12,17 +12,11 @@
 //   Firefox: nothing, neither its key-down nor its key-up;
 //   WebKit:  its key-up alone, the browser having taken the key-down to leave fullscreen.
 import * as h from './harness.mjs';
-import { engines } from './engines.mjs';
-import { spawnSync } from 'node:child_process';
-import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { RunEngineCases } from './engines.mjs';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-
-
-const pageFiles = fileURLToPath(new URL('../../platform/web/page_files.cmake', import.meta.url));
-const workerSource = fileURLToPath(new URL('../../platform/web/service-worker.js',
-                                           import.meta.url));
+import { pathToFileURL } from 'node:url';
 
 function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
@@ -418,13 +412,7 @@ const cases = [
         const first = await Kept();
         // A second on, as the server tells a file's time in whole seconds; then a new build.
         await new Promise((r) => setTimeout(r, 1100));
-        const index = readFileSync(join(top, 'index.html'), 'utf8');
-        writeFileSync(join(top, 'index.html'),
-                      index.replace('<head>', '<head>\n<meta name="test-mark" content="new">'));
-        appendFileSync(join(top, 'rainfield.js'), '\nwindow.testMark = "new";\n');
-        const made = spawnSync('cmake', [`-DPAGE=${top}`, `-DWORKER=${workerSource}`, '-P',
-                                         pageFiles], { encoding: 'utf8' });
-        Check(made.status === 0, `page_files.cmake to write the worker again: ${made.stderr}`);
+        h.WriteNewBuild(top);
         const loads = [];
         for (let i = 0; i < 2; ++i) {
           await page.goto(`${own.url}?load=${i}`);
@@ -451,21 +439,4 @@ const cases = [
     } },
 ];
 
-const [engineName, pageDir, filter = ''] = process.argv.slice(2);
-const engine = engines[engineName];
-if (!engine) {
-  console.error(`usage: node engines_test.mjs ${Object.keys(engines).join('|')} PAGE_DIR [CASE]`);
-  process.exit(2);
-}
-h.NameSkips(`engines_test_${engineName}`);
-h.NeedsPage(pageDir);
-await engine.Needs();
-await h.ServeAndRunCases(pageDir, cases.filter((c) => !c.engines ||
-                                               c.engines.includes(engineName)), filter, async () => {
-  const display = await h.StartXServer('1024x768');
-  const { page, close } = await engine.Launch(display);
-  return { browser: page, close: async () => { await close(); display.stop(); }, display };
-}, async (c, page, { display }, server) => {
-  await page.goto(server.url);
-  await c.run(page, display, engineName, server, pageDir);
-});
+await RunEngineCases('engines_test', cases);

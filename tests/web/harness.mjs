@@ -2,10 +2,12 @@
 // own, Debian's Chromium headless with a fresh profile, real key events held as a finger holds
 // them, waits for conditions with deadlines, and the canvas's pixels.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, mkdtempSync, mkdirSync, rmSync, existsSync, readFileSync,
+         writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import net from 'node:net';
+import { fileURLToPath } from 'node:url';
 
 export const skipCode = 77;
 // How long a wait may take before it fails: generous, as a loaded two-core machine is slow.
@@ -662,5 +664,24 @@ export async function SplashesThere(page, x, y, Press, within = 5) {
   if (off > within) {
     throw new Error(`expected the splash centred within ${within} pixels of ${x},${y}, not ` +
                     off.toFixed(1));
+  }
+}
+
+const pageFiles = fileURLToPath(new URL('../../platform/web/page_files.cmake', import.meta.url));
+const workerSource = fileURLToPath(new URL('../../platform/web/service-worker.js',
+                                           import.meta.url));
+
+// A new build in a copy of the page's folder: index.html and rainfield.js changed, each
+// marked "new" (a meta test-mark, window.testMark), and the worker written again as the build
+// writes it, so that a kept page finds a new version.
+export function WriteNewBuild(top) {
+  const index = readFileSync(join(top, 'index.html'), 'utf8');
+  writeFileSync(join(top, 'index.html'),
+                index.replace('<head>', '<head>\n<meta name="test-mark" content="new">'));
+  appendFileSync(join(top, 'rainfield.js'), '\nwindow.testMark = "new";\n');
+  const made = spawnSync('cmake', [`-DPAGE=${top}`, `-DWORKER=${workerSource}`, '-P', pageFiles],
+                         { encoding: 'utf8' });
+  if (made.status !== 0) {
+    throw new Error(`expected page_files.cmake to write the worker again: ${made.stderr}`);
   }
 }

@@ -8,17 +8,12 @@
 // Usage: node keep_test.mjs PAGE_DIR [CASE-SUBSTRING]
 // Skips (77) where the page, Chromium or puppeteer-core is missing, and fails instead under CI.
 import * as h from './harness.mjs';
-import { spawnSync } from 'node:child_process';
-import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync,
-         writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 
 const startCaption = 'Start FullScreen?';
-const pageFiles = fileURLToPath(new URL('../../platform/web/page_files.cmake', import.meta.url));
-const workerSource = fileURLToPath(new URL('../../platform/web/service-worker.js',
-                                           import.meta.url));
 
 function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
@@ -49,6 +44,20 @@ async function AsksAndDraws(page, what) {
   await h.WaitForFrames(page, 5, `the first frames after No (${what})`);
   const lit = await LitShare(page);
   Check(lit > 0.1, `${what}: the surface drawn, over a tenth of the picture, not ${lit}`);
+}
+
+// The page served from the folder in a new tab, asking its question, for the steps; the
+// server stopped after them, however they went.
+async function AskingTab(browser, dir, Steps) {
+  const server = await h.Serve(dir);
+  try {
+    const tab = await browser.newPage();
+    await tab.goto(server.url);
+    await h.WaitForDialog(tab, startCaption);
+    await Steps(tab);
+  } finally {
+    server.stop();
+  }
 }
 
 // The page's service worker active and its version's cache complete.
@@ -109,11 +118,7 @@ const cases = [
           'each load wholly of one version',
     async run(browser, pageDir) {
       const { top } = CopyOfThePage(pageDir);
-      const server = await h.Serve(top);
-      try {
-        const tab = await browser.newPage();
-        await tab.goto(server.url);
-        await h.WaitForDialog(tab, startCaption);
+      await AskingTab(browser, top, async (tab) => {
         await WorkerActive(tab);
         const first = await Marks(tab);
         // (A second on, as a server tells a file's time in whole seconds: a file changed within
@@ -121,13 +126,7 @@ const cases = [
         await new Promise((r) => setTimeout(r, 1100));
         // A new build: index.html and rainfield.js changed, the worker written again as the
         // build writes it.
-        const index = readFileSync(join(top, 'index.html'), 'utf8');
-        writeFileSync(join(top, 'index.html'),
-                      index.replace('<head>', '<head>\n<meta name="test-mark" content="new">'));
-        appendFileSync(join(top, 'rainfield.js'), '\nwindow.testMark = "new";\n');
-        const made = spawnSync('cmake', [`-DPAGE=${top}`, `-DWORKER=${workerSource}`, '-P',
-                                         pageFiles], { encoding: 'utf8' });
-        Check(made.status === 0, `page_files.cmake to write the worker again: ${made.stderr}`);
+        h.WriteNewBuild(top);
         const loads = [];
         for (let i = 0; i < 2; ++i) {
           await tab.reload();
@@ -155,18 +154,12 @@ const cases = [
               `the next load the new version, not ${loads[1].page}`);
         await h.PressKey(tab, 'Escape');
         await h.WaitForFrames(tab, 5, 'the new version drawing');
-      } finally {
-        server.stop();
-      }
+      });
     } },
 
   { name: 'Chromium finds nothing against installing it: the manifest, its icons and the worker',
     async run(browser, pageDir) {
-      const server = await h.Serve(pageDir);
-      try {
-        const tab = await browser.newPage();
-        await tab.goto(server.url);
-        await h.WaitForDialog(tab, startCaption);
+      await AskingTab(browser, pageDir, async (tab) => {
         await WorkerActive(tab);
         const cdp = await tab.createCDPSession();
         const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
@@ -179,9 +172,7 @@ const cases = [
         Check(m.name === 'rainfield' && m.short_name === 'rainfield' && m.display === 'fullscreen' &&
               m.icons.some((i) => i.sizes === '256x256'),
               `the name, the short name, fullscreen and a 256 px icon, not ${manifest.data}`);
-      } finally {
-        server.stop();
-      }
+      });
     } },
 
   { name: 'opened from a file, as the unpacked .zip is, it asks its question and draws after No',
@@ -205,11 +196,7 @@ const cases = [
   { name: 'it says what it is: the title, an icon, a description, and a line that moves and ' +
           'covers nothing, not in fullscreen',
     async run(browser, pageDir) {
-      const server = await h.Serve(pageDir);
-      try {
-        const tab = await browser.newPage();
-        await tab.goto(server.url);
-        await h.WaitForDialog(tab, startCaption);
+      await AskingTab(browser, pageDir, async (tab) => {
         const head = await tab.evaluate(async () => {
           const icon = document.querySelector('link[rel="icon"]');
           const answer = icon && await fetch(icon.href);
@@ -261,18 +248,12 @@ const cases = [
               withLine.box);
         const changed = h.Moved(withLine.pixels, without.pixels);
         Check(changed === 0, `the picture's pixels the same without the line, not ${changed} changed`);
-      } finally {
-        server.stop();
-      }
+      });
     } },
 
   { name: 'the line is not there in fullscreen',
     async run(browser, pageDir) {
-      const server = await h.Serve(pageDir);
-      try {
-        const tab = await browser.newPage();
-        await tab.goto(server.url);
-        await h.WaitForDialog(tab, startCaption);
+      await AskingTab(browser, pageDir, async (tab) => {
         await h.PressKey(tab, 'Enter');
         await h.WaitForShown(tab, 'fullscreen', (s) => s.fullscreen === 'screen');
         await h.WaitForFrames(tab, 3);
@@ -285,9 +266,7 @@ const cases = [
         });
         Check(!seen.inside && !seen.on && seen.top,
               `the line outside fullscreen and under it: ${JSON.stringify(seen)}`);
-      } finally {
-        server.stop();
-      }
+      });
     } },
 ];
 

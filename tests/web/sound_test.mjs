@@ -7,7 +7,7 @@
 // Usage: node sound_test.mjs firefox|webkit|chromium PAGE_DIR [CASE-SUBSTRING]
 // Skips (77) where the page or the browser is missing, and fails instead under CI.
 import * as h from './harness.mjs';
-import { engines } from './engines.mjs';
+import { RunEngineCases } from './engines.mjs';
 
 function Check(condition, what) {
   if (!condition) throw new Error(`expected ${what}`);
@@ -177,21 +177,4 @@ const cases = [
     } },
 ];
 
-const [engineName, pageDir, filter = ''] = process.argv.slice(2);
-const engine = engines[engineName];
-if (!engine) {
-  console.error(`usage: node sound_test.mjs ${Object.keys(engines).join('|')} PAGE_DIR [CASE]`);
-  process.exit(2);
-}
-h.NameSkips(`sound_test_${engineName}`);
-h.NeedsPage(pageDir);
-await engine.Needs();
-await h.ServeAndRunCases(pageDir, cases.filter((c) => !c.engines ||
-                                               c.engines.includes(engineName)), filter, async () => {
-  const display = await h.StartXServer('1024x768');
-  const { page, close } = await engine.Launch(display);
-  return { browser: page, close: async () => { await close(); display.stop(); }, display };
-}, async (c, page, { display }, server) => {
-  await page.goto(server.url);
-  await c.run(page, display, engineName, server);
-});
+await RunEngineCases('sound_test', cases);

@@ -5,6 +5,7 @@
 #include "support/command.h"
 #include "support/desktop_fixture.h"
 #include "support/onsets.h"
+#include "support/sound_heard.h"
 #include "support/wait.h"
 #include "support/wine_environment.h"
 #include "support/xserver.h"
@@ -13,7 +14,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -44,24 +44,8 @@ TEST_F(WineSoundTest, WithNoDeviceF9LeavesItRunningOnSilentAndSayingSoOnce) {
     Answer("Start FullScreen?", "n");
     const Window window = WaitForDrawnWindow(display, "Purlen 1.2");
     ASSERT_NE(window, 0u);
-    const auto saysSo = [&] {
-        int said = 0;
-        for (const std::string &line : LinesOf(ErrorText(program)))
-            said += line.rfind("rainfield: no sound, running on silent (", 0) == 0;
-        return said;
-    };
-    PressKey(display, window, "F9");
-    EXPECT_TRUE(
-        WaitFor("the program to say it has no sound", patience, [&] { return saysSo() == 1; }));
-    const Picture before = Capture(display, window);
-    EXPECT_TRUE(WaitFor("the picture to move after F9", patience,
-                        [&] { return Capture(display, window).pixels != before.pixels; }));
     // Asked again, it tries again and says nothing more.
-    PressKey(display, window, "F9");
-    const Picture later = Capture(display, window);
-    EXPECT_TRUE(WaitFor("the picture to move after F9 again", patience,
-                        [&] { return Capture(display, window).pixels != later.pixels; }));
-    EXPECT_EQ(saysSo(), 1);
+    ExpectF9RunsOnSilent(display, window, program, 1);
     EXPECT_NE(ErrorText(program).find("(waveOutGetNumDevs: no audio device)"), std::string::npos);
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
@@ -96,14 +80,7 @@ TEST_F(WineSoundTest, WithAFileSinkEachSplashIsHeardAtItsFrame) {
     EXPECT_EQ(WaitForExit(program, patience), 0);
 
     // 16-bit stereo at the synthesis's rate, from the stream's first frame.
-    std::ifstream in(sound, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> heard(bytes.size() / 2);
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-        std::int16_t sample = 0;
-        std::memcpy(&sample, &bytes[2 * i], 2);
-        heard[i] = sample / 32768.0f;
-    }
+    const std::vector<float> heard = Int16SoundIn(sound);
     std::vector<std::int64_t> frames;
     for (const std::string &line : LinesOf(FileText(splashes)))
         frames.push_back(std::stoll(line));

@@ -234,10 +234,7 @@ TEST_P(WineEmulatedFullscreen, YesFillsTheScreenWithNoModeChange) {
 
     PressKey(display, window, "Escape");
     EXPECT_EQ(WaitForExit(program, patience), 0);
-    int width = 0, height = 0;
-    ScreenSize(display, width, height);
-    EXPECT_EQ(width, s.width);
-    EXPECT_EQ(height, s.height);
+    EXPECT_TRUE(emulated::ScreenAsGiven(display, s));
     // The program's calls of ChangeDisplaySettingsA all stayed in the layer: none reached Wine.
     std::string calls;
     for (const DisplayChange &change : DisplayChanges(ErrorText(program)))
@@ -307,14 +304,7 @@ TEST_P(WineEmulatedFullscreen, FramesAreTheWindowsAtThePicturesSize) {
         }
         ForgetProgram(program);
         program = ::StartProgram(launch);
-        for (int k = 0; held && k < 4; ++k) {
-            const std::string name = std::string(dir) + "/held-" + std::to_string(k);
-            EXPECT_TRUE(WaitFor("frame " + std::to_string(k) + " held on the screen", 4 * patience,
-                                [&] { return std::filesystem::exists(name); }));
-            const Window window = WaitForWindow(display, "Purlen 1.2", patience);
-            held->push_back(Capture(display, window));
-            std::ofstream(std::string(dir) + "/release-" + std::to_string(k));
-        }
+        if (held) emulated::CaptureHeldFrames(display, dir, *held);
         EXPECT_EQ(WaitForExit(program, 4 * patience), 0) << ErrorText(program);
         return std::string(dir);
     };
@@ -338,15 +328,8 @@ TEST_P(WineEmulatedFullscreen, FramesAreTheWindowsAtThePicturesSize) {
         ASSERT_EQ(p.width, s.width);
         ASSERT_EQ(p.height, s.height);
         EXPECT_EQ(emulated::LitOutside(p, s), 0) << "black bars";
-        Picture picture{pw, ph, std::vector<unsigned>(size_t(pw) * ph)};
         int unlike = 0;
-        for (int y = 0; y < ph; ++y) {
-            for (int x = 0; x < pw; ++x) {
-                const unsigned v = p.pixels[static_cast<size_t>(s.y + y) * p.width + s.x + x];
-                picture.pixels[static_cast<size_t>(y) * pw + x] = v;
-                unlike += emulated::Unlike(v, emulated::FramePixel(drawn, pw, ph, x, y));
-            }
-        }
+        const Picture picture = emulated::PictureShown(p, s, drawn, unlike);
         const double band = emulated::SoftBand(picture);
         const int dropWidth = emulated::DropLineWidth(picture);
         std::printf("frame %d: %d of %d pixels on the screen unlike the window's; soft band "
