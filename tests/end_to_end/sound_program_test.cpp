@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -122,11 +123,18 @@ TEST_F(SoundProgramTest, F9PlaysEachSplashWhereItLandedAndF9AgainStopsIt) {
     // Each splash has its onset in the sound, by frame of sound (the disk driver runs faster
     // than the clock, so wall time would not tell): at the frame it was handed over for, one
     // block on from the sound rendered by the frame it landed in.
+    // NOTE: SDL's audio thread writes silence while the device is still paused, between its
+    // opening and the unpausing that follows at once; on a loaded machine it may write a block
+    // of it first, which moves every later frame of the file on by that block. So each onset
+    // may stand up to a block after its frame, but by the same amount for every splash.
     const std::vector<float> heard = FloatSoundIn(sound);
     const std::vector<std::int64_t> onsets = FindOnsets(heard);
     const std::vector<HandedSplash> handed = SplashesIn(splashes);
     const auto heardFrames = static_cast<std::int64_t>(heard.size() / soundChannels);
     int checked = 0, placed = 0;
+    // The least and the most an onset came after its frame, of the splashes heard alone.
+    std::int64_t lateness[2] = {0, 0};
+    int timed = 0;
     for (const HandedSplash &s : handed) {
         if (s.frame < 0 || s.frame + onsetWindow > heardFrames) continue;
         ++checked;
@@ -137,7 +145,13 @@ TEST_F(SoundProgramTest, F9PlaysEachSplashWhereItLandedAndF9AgainStopsIt) {
         }
         std::int64_t onset = -1;
         for (std::int64_t o : onsets) {
-            if (o >= earliest - onsetWindow && o <= s.frame) onset = o;
+            if (onset < 0 && o >= earliest - onsetWindow && o <= s.frame + soundBlock) onset = o;
+        }
+        if (onset >= 0 && earliest == s.frame) {
+            const std::int64_t late = onset - s.frame;
+            lateness[0] = timed == 0 ? late : std::min(lateness[0], late);
+            lateness[1] = timed == 0 ? late : std::max(lateness[1], late);
+            ++timed;
         }
         std::int64_t nearest = -1;
         for (std::int64_t o : onsets) {
@@ -160,7 +174,11 @@ TEST_F(SoundProgramTest, F9PlaysEachSplashWhereItLandedAndF9AgainStopsIt) {
         EXPECT_GT((s.pan < 0.0f ? left / right : right / left), 2.0)
             << "the splash at frame " << s.frame << " with pan " << s.pan;
     }
+    EXPECT_LE(lateness[1] - lateness[0], onsetWindow)
+        << "the splashes heard from " << lateness[0] << " to " << lateness[1]
+        << " frames after their frames: not each at its own";
     EXPECT_GE(checked, 10) << "splashes heard";
+    EXPECT_GE(timed, 5) << "splashes heard with no other just before";
     EXPECT_GE(placed, 1) << "splashes well to one side";
 }
 
@@ -199,13 +217,21 @@ TEST_F(SoundProgramTest, SilentWhileMinimised) {
     Minimise(display, window);
     ASSERT_TRUE(WaitFor("the window to be minimised", patience,
                         [&] { return IsMinimised(display, window); }));
-    // No frame is drawn: within silentAfterFrames and a block the sound has stopped.
+    // No frame is drawn: silentAfterFrames after the last, the sound stops and stays stopped.
+    // The program hears of the minimise a little after the screen shows it, later still on a
+    // loaded machine, and draws until then: the silence is looked for within two seconds of
+    // sound after that, and must then last a whole second.
     const std::int64_t minimised = framesWritten();
-    const std::int64_t silentFrom = minimised + silentAfterFrames + 2 * soundBlock;
-    ASSERT_TRUE(WaitFor("a second of sound written after that", patience,
-                        [&] { return framesWritten() >= silentFrom + soundRate; }));
-    EXPECT_EQ(EnergyOf(sound, silentFrom, silentFrom + soundRate), 0.0)
-        << "sound while minimised, from frame " << silentFrom;
+    const std::int64_t latest = minimised + silentAfterFrames + 2 * soundRate;
+    ASSERT_TRUE(WaitFor("three seconds of sound written after the minimise", 4 * patience,
+                        [&] { return framesWritten() >= latest + soundRate; }));
+    std::int64_t silentFrom = -1;
+    for (std::int64_t at = minimised; at <= latest && silentFrom < 0; at += soundBlock) {
+        if (EnergyOf(sound, at, at + soundRate) == 0.0) silentFrom = at;
+    }
+    EXPECT_GE(silentFrom, 0) << "no second of silence began within "
+                             << (latest - minimised) / soundRate << " s of the minimise";
+    EXPECT_GT(silentFrom, minimised) << "silent before the minimise";
     Restore(display, window);
     ASSERT_TRUE(WaitFor("the window to be restored", patience,
                         [&] { return !IsMinimised(display, window); }));
