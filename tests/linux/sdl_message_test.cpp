@@ -311,8 +311,11 @@ TEST(OutputPoint, IsTakenIntoTheScaledPicture) {
     }
 }
 
-TEST_F(SdlMessageTest, AScaledWindowsPointsAreThePictures) {
-    // The display has no 512 x 384 mode: the popup covers its 1024 x 768, scaled by two.
+namespace {
+
+// The display switched to 512 x 384, which it lacks, and a popup shown over it: the window
+// of an emulated mode.
+void ShowEmulatedPopup(HWND &popup) {
     DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
@@ -320,10 +323,18 @@ TEST_F(SdlMessageTest, AScaledWindowsPointsAreThePictures) {
     mode.dmPelsHeight = 384;
     mode.dmBitsPerPel = 16;
     ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
-    const HWND popup = CreateWindowExA(0, "Recorded", "popup", WS_POPUP, 0, 0, 512, 384, nullptr,
-                                       nullptr, nullptr, nullptr);
+    popup = CreateWindowExA(0, "Recorded", "popup", WS_POPUP, 0, 0, 512, 384, nullptr, nullptr,
+                            nullptr, nullptr);
     ASSERT_NE(popup, nullptr);
     ShowWindow(popup, SW_SHOW);
+}
+
+} // namespace
+
+TEST_F(SdlMessageTest, AScaledWindowsPointsAreThePictures) {
+    // The display has no 512 x 384 mode: the popup covers its 1024 x 768, scaled by two.
+    HWND popup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowEmulatedPopup(popup));
     ASSERT_TRUE(SdlPartOf(LookUpWindow(popup)).scaled);
     EXPECT_EQ(PointerMessagesOf(popup, {ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 600, 500),
                                         MotionEvent(SDL_BUTTON_LMASK, 1023, 767)}),
@@ -336,17 +347,8 @@ TEST_F(SdlMessageTest, AScaledWindowsPointsAreThePictures) {
 TEST_F(SdlMessageTest, APressOnTheBarsIsNotTheProgramsNorItsDragAndRelease) {
     // The popup over the emulated 512 x 384, its drawable made 1280 x 720 as a 16:9 output's:
     // the picture is 960 x 720 in columns 160 to 1119, bars beside it.
-    DEVMODEA mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
-    mode.dmPelsWidth = 512;
-    mode.dmPelsHeight = 384;
-    mode.dmBitsPerPel = 16;
-    ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
-    const HWND popup = CreateWindowExA(0, "Recorded", "popup", WS_POPUP, 0, 0, 512, 384, nullptr,
-                                       nullptr, nullptr, nullptr);
-    ASSERT_NE(popup, nullptr);
-    ShowWindow(popup, SW_SHOW);
+    HWND popup = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowEmulatedPopup(popup));
     SDL_Window *drawable = SdlPartOf(LookUpWindow(popup)).window;
     SDL_SetWindowSize(drawable, 1280, 720);
     int width = 0, height = 0;
