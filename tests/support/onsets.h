@@ -52,9 +52,10 @@ inline double LevelDb(const std::vector<float> &stereo, std::int64_t from, std::
 
 // Of the frames at which splashes were to be heard (and which the sound reaches), those with
 // no onset there: at the frame or up to a window before it, where a splash heard just after
-// another may be heard in the other's onset.
+// another may be heard in the other's onset, or up to lateBy frames after it.
 inline std::vector<std::int64_t> SplashesUnheard(const std::vector<float> &stereo,
-                                                 const std::vector<std::int64_t> &frames) {
+                                                 const std::vector<std::int64_t> &frames,
+                                                 std::int64_t lateBy = 0) {
     const std::vector<std::int64_t> onsets = FindOnsets(stereo);
     const auto heard = static_cast<std::int64_t>(stereo.size() / 2);
     std::vector<std::int64_t> unheard;
@@ -66,7 +67,7 @@ inline std::vector<std::int64_t> SplashesUnheard(const std::vector<float> &stere
         }
         bool found = false;
         for (std::int64_t o : onsets)
-            found = found || (o >= earliest - onsetWindow && o <= frame);
+            found = found || (o >= earliest - onsetWindow && o <= frame + lateBy);
         if (!found) unheard.push_back(frame);
     }
     return unheard;

@@ -2,6 +2,7 @@
 // off, so that waveOutGetNumDevs finds none) F9 leaves the program running on, silent, and
 // saying so once on its standard error; with ALSA's file plugin for a device, each splash is
 // heard where it should be.
+#include "../../sound/sound.h"
 #include "support/command.h"
 #include "support/desktop_fixture.h"
 #include "support/onsets.h"
@@ -85,7 +86,11 @@ TEST_F(WineSoundTest, WithAFileSinkEachSplashIsHeardAtItsFrame) {
     for (const std::string &line : LinesOf(FileText(splashes)))
         frames.push_back(std::stoll(line));
     EXPECT_GE(frames.size(), 20u);
-    for (std::int64_t frame : SplashesUnheard(heard, frames))
+    // NOTE: on a loaded machine Wine's refill of waveOut may fall behind the device, and Wine
+    // then plays silence, which moves every later frame of the stream on; so each splash is
+    // looked for from its frame to half a second after it. (The synthesis's own test holds
+    // each onset to its frame exactly.)
+    for (std::int64_t frame : SplashesUnheard(heard, frames, soundRate / 2))
         ADD_FAILURE() << "no onset for the splash to be heard at frame " << frame;
     EXPECT_GT(heard.size() / 2, static_cast<std::size_t>(frames.back()))
         << "sound written up to the last splash";
